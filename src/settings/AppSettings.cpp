@@ -1,0 +1,340 @@
+#include "settings/AppSettings.h"
+
+#include "settings/AppSupport.h"
+#include "settings/StandardOutput.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <variant>
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+// A key of the file that fails to decode fails the whole file; the message names it.
+struct DecodeError
+{
+    QString description;
+};
+
+QString keyText(const char *key)
+{
+    return QStringLiteral("\"%1\"").arg(QLatin1String(key));
+}
+
+// Each reader returns nullopt for an absent or null key and throws DecodeError for a wrong type.
+const Json *member(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+QString toQString(const Json &value)
+{
+    return QString::fromStdString(value.get<std::string>());
+}
+
+std::optional<QString> readString(const Json &object, const char *key)
+{
+    const Json *value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        throw DecodeError{QStringLiteral("The value of %1 is not a string.").arg(keyText(key))};
+    return toQString(*value);
+}
+
+std::optional<double> readNumber(const Json &object, const char *key)
+{
+    const Json *value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_number())
+        throw DecodeError{QStringLiteral("The value of %1 is not a number.").arg(keyText(key))};
+    return value->get<double>();
+}
+
+std::optional<bool> readBool(const Json &object, const char *key)
+{
+    const Json *value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_boolean())
+        throw DecodeError{
+            QStringLiteral("The value of %1 is not true or false.").arg(keyText(key))};
+    return value->get<bool>();
+}
+
+SourceType sourceTypeOf(const Json &value, const char *key)
+{
+    if (!value.is_string())
+        throw DecodeError{QStringLiteral("A value of %1 is not a string.").arg(keyText(key))};
+    const QString raw = toQString(value);
+    if (const auto type = sourceTypeFromRawValue(raw))
+        return *type;
+    throw DecodeError{
+        QStringLiteral("%1 is not a known source type (in %2).").arg(raw, keyText(key))};
+}
+
+struct DecodedSettings
+{
+    std::optional<QString> notePath;
+    std::optional<double> fontSize, width, height, xOffset, scrollSpeed, lastNonZeroScrollSpeed;
+    std::optional<bool> autoScrollEnabled;
+    std::optional<ScrollRate> scrollRate;
+    std::optional<bool> hasCompletedOnboarding;
+    std::optional<SourceType> activeSourceType;
+    std::optional<AppleNotesConfiguration> appleNotesConfig;
+    std::optional<std::set<SourceType>> enabledSourceTypes;
+    std::optional<QByteArray> obsidianBookmarkData;
+    std::optional<std::uint32_t> preferredDisplayID;
+};
+
+DecodedSettings decodeSettings(const QByteArray &bytes)
+{
+    Json root;
+    try {
+        root = Json::parse(bytes.constBegin(), bytes.constEnd());
+    } catch (const Json::parse_error &error) {
+        throw DecodeError{QStringLiteral("The file is not valid JSON (%1).")
+                              .arg(QString::fromUtf8(error.what()))};
+    }
+    if (!root.is_object())
+        throw DecodeError{QStringLiteral("The file does not hold a JSON object.")};
+
+    DecodedSettings d;
+    d.notePath = readString(root, "notePath");
+    d.fontSize = readNumber(root, "fontSize");
+    d.width = readNumber(root, "width");
+    d.height = readNumber(root, "height");
+    d.xOffset = readNumber(root, "xOffset");
+    d.scrollSpeed = readNumber(root, "scrollSpeed");
+    d.lastNonZeroScrollSpeed = readNumber(root, "lastNonZeroScrollSpeed");
+    d.autoScrollEnabled = readBool(root, "autoScrollEnabled");
+    if (const auto raw = readString(root, "scrollRate")) {
+        d.scrollRate = scrollRateFromRawValue(*raw);
+        if (!d.scrollRate)
+            throw DecodeError{QStringLiteral("%1 is not a known scroll rate.").arg(*raw)};
+    }
+    d.hasCompletedOnboarding = readBool(root, "hasCompletedOnboarding");
+    if (const Json *value = member(root, "activeSourceType"))
+        d.activeSourceType = sourceTypeOf(*value, "activeSourceType");
+
+    if (const Json *value = member(root, "appleNotesConfig")) {
+        if (!value->is_object())
+            throw DecodeError{
+                QStringLiteral("The value of \"appleNotesConfig\" is not an object.")};
+        const auto noteId = readString(*value, "noteId");
+        const auto noteName = readString(*value, "noteName");
+        if (!noteId || !noteName)
+            throw DecodeError{
+                QStringLiteral("\"appleNotesConfig\" lacks \"noteId\" or \"noteName\".")};
+        d.appleNotesConfig = AppleNotesConfiguration{*noteId, *noteName};
+    }
+
+    if (const Json *value = member(root, "enabledSourceTypes")) {
+        if (!value->is_array())
+            throw DecodeError{
+                QStringLiteral("The value of \"enabledSourceTypes\" is not an array.")};
+        std::set<SourceType> types;
+        for (const Json &entry : *value)
+            types.insert(sourceTypeOf(entry, "enabledSourceTypes"));
+        d.enabledSourceTypes = types;
+    }
+
+    if (const auto text = readString(root, "obsidianBookmarkData")) {
+        auto result = QByteArray::fromBase64Encoding(text->toLatin1(),
+                                                     QByteArray::AbortOnBase64DecodingErrors);
+        if (!result || text->toLatin1() != text->toUtf8())
+            throw DecodeError{QStringLiteral("\"obsidianBookmarkData\" is not Base64 text.")};
+        d.obsidianBookmarkData = *result;
+    }
+
+    if (const Json *value = member(root, "preferredDisplayID")) {
+        const auto number = value->is_number() ? value->get<double>() : -1.0;
+        if (!value->is_number() || number < 0 ||
+            number > std::numeric_limits<std::uint32_t>::max() || std::floor(number) != number)
+            throw DecodeError{QStringLiteral(
+                "The value of \"preferredDisplayID\" is not an unsigned 32-bit number.")};
+        d.preferredDisplayID = static_cast<std::uint32_t>(number);
+    }
+    return d;
+}
+
+} // namespace
+
+AppSettings::AppSettings()
+    : notePath(defaultNotePath())
+{
+    loadSettings();
+}
+
+AppSettings::AppSettings(const QString &testConfigPath)
+    : notePath(defaultNotePath())
+    , testConfigURL(testConfigPath)
+{
+    loadSettings();
+}
+
+QString AppSettings::defaultNotePath()
+{
+    return QDir::homePath() +
+           QStringLiteral("/Library/Mobile Documents/com~apple~CloudDocs/Obsidian/notch.md");
+}
+
+QString AppSettings::standardConfigPath()
+{
+    return AppSupport::filePath(QStringLiteral("config.json"));
+}
+
+QString AppSettings::configPath() const
+{
+    return testConfigURL ? *testConfigURL : standardConfigPath();
+}
+
+void AppSettings::loadSettings()
+{
+    const QString path = configPath();
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        save();
+        return;
+    }
+
+    DecodedSettings d;
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw DecodeError{file.errorString()};
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw DecodeError{file.errorString()};
+        d = decodeSettings(bytes);
+    } catch (const DecodeError &error) {
+        printLine(QStringLiteral("⚠️ Failed to load config: ") + error.description);
+        return;
+    }
+
+    // Files written before "enabledSourceTypes" existed name their non-clipboard source only as
+    // the active one, so that one is kept switched on.
+    std::set<SourceType> enabled{SourceType::clipboard};
+    if (d.enabledSourceTypes) {
+        enabled.insert(d.enabledSourceTypes->begin(), d.enabledSourceTypes->end());
+    } else if (d.activeSourceType && *d.activeSourceType != SourceType::clipboard) {
+        enabled.insert(*d.activeSourceType);
+    }
+    const SourceType candidate = d.activeSourceType.value_or(SourceType::clipboard);
+
+    notePath = d.notePath.value_or(defaultNotePath());
+    fontSize = d.fontSize.value_or(fontSize);
+    width = d.width.value_or(width);
+    height = d.height.value_or(height);
+    xOffset = d.xOffset.value_or(xOffset);
+    scrollSpeed = std::min(d.scrollSpeed.value_or(scrollSpeed), maxScrollSpeed);
+    lastNonZeroScrollSpeed =
+        std::min(d.lastNonZeroScrollSpeed.value_or(lastNonZeroScrollSpeed), maxScrollSpeed);
+    autoScrollEnabled = d.autoScrollEnabled.value_or(autoScrollEnabled);
+    scrollRate = d.scrollRate.value_or(scrollRate);
+    hasCompletedOnboarding = d.hasCompletedOnboarding.value_or(hasCompletedOnboarding);
+    activeSourceType = enabled.contains(candidate) ? candidate : SourceType::clipboard;
+    appleNotesConfig = d.appleNotesConfig;
+    enabledSourceTypes = enabled;
+    obsidianBookmarkData = d.obsidianBookmarkData;
+    preferredDisplayID = d.preferredDisplayID;
+
+    if (scrollSpeed > 0)
+        lastNonZeroScrollSpeed = scrollSpeed;
+    else if (lastNonZeroScrollSpeed <= 0)
+        lastNonZeroScrollSpeed = 2;
+}
+
+QByteArray AppSettings::encode() const
+{
+    Json root;
+    root["notePath"] = notePath.toStdString();
+    root["fontSize"] = fontSize;
+    root["width"] = width;
+    root["height"] = height;
+    root["xOffset"] = xOffset;
+    root["scrollSpeed"] = scrollSpeed;
+    root["lastNonZeroScrollSpeed"] = lastNonZeroScrollSpeed;
+    root["autoScrollEnabled"] = autoScrollEnabled;
+    root["scrollRate"] = rawValue(scrollRate).toStdString();
+    root["hasCompletedOnboarding"] = hasCompletedOnboarding;
+    root["activeSourceType"] = rawValue(activeSourceType).toStdString();
+    if (appleNotesConfig) {
+        root["appleNotesConfig"] = Json{{"noteId", appleNotesConfig->noteId.toStdString()},
+                                        {"noteName", appleNotesConfig->noteName.toStdString()}};
+    }
+    Json enabled = Json::array();
+    for (SourceType type : enabledSourceTypes)
+        enabled.push_back(rawValue(type).toStdString());
+    root["enabledSourceTypes"] = enabled;
+    if (obsidianBookmarkData)
+        root["obsidianBookmarkData"] = obsidianBookmarkData->toBase64().toStdString();
+    if (preferredDisplayID)
+        root["preferredDisplayID"] = *preferredDisplayID;
+    return QByteArray::fromStdString(root.dump(2));
+}
+
+void AppSettings::save()
+{
+    const QString path = configPath();
+    // Non-finite numbers have no JSON form; the JSON writer would put null, which reads back as
+    // "absent" and silently resets the value, so such a value fails the encoding instead.
+    for (double value : {fontSize, width, height, xOffset, scrollSpeed, lastNonZeroScrollSpeed}) {
+        if (!std::isfinite(value)) {
+            printLine(QStringLiteral("❌ Failed to save config: A number is not finite and has no "
+                                     "JSON form."));
+            return;
+        }
+    }
+    // Written through a temporary file that replaces the old one, so that a crash or a full disk
+    // mid-write can never leave a truncated config.json behind (which would reset every setting).
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        printLine(QStringLiteral("❌ Failed to save config: ") + file.errorString());
+        return;
+    }
+    const QByteArray bytes = encode();
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        printLine(QStringLiteral("❌ Failed to save config: ") + file.errorString());
+        file.cancelWriting();
+    }
+}
+
+void AppSettings::setSourceEnabled(SourceType type, bool enabled)
+{
+    if (type == SourceType::clipboard) {
+        enabledSourceTypes.insert(SourceType::clipboard);
+        return;
+    }
+    if (enabled) {
+        enabledSourceTypes.insert(type);
+    } else {
+        enabledSourceTypes.erase(type);
+        if (activeSourceType == type)
+            activeSourceType = SourceType::clipboard;
+    }
+    save();
+}
+
+std::vector<SourceType> AppSettings::getEnabledSources() const
+{
+    std::vector<SourceType> result;
+    for (SourceType type : availableSources) {
+        if (enabledSourceTypes.contains(type))
+            result.push_back(type);
+    }
+    return result;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "settings/SettingsTypes.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <vector>
+
+// The one record of user preferences, persisted as config.json in the support folder.
+// Owners read and change the fields directly and call save() after a change that must persist;
+// there is no change notification.
+class AppSettings
+{
+public:
+    // Sets the defaults, then loads config.json (writing the defaults when there is none).
+    AppSettings();
+    // Loads from and saves to `testConfigPath` instead of the standard location.
+    explicit AppSettings(const QString &testConfigPath);
+
+    AppSettings(const AppSettings &) = delete;
+    AppSettings &operator=(const AppSettings &) = delete;
+
+    QString notePath;
+    double fontSize = 16;
+    double width = 450;
+    double height = 256;
+    double xOffset = 0;
+    double scrollSpeed = 0;
+    double lastNonZeroScrollSpeed = 2;
+    bool autoScrollEnabled = false;
+    ScrollRate scrollRate = ScrollRate::medium;
+    bool hasCompletedOnboarding = false;
+    SourceType activeSourceType = SourceType::clipboard;
+    std::optional<AppleNotesConfiguration> appleNotesConfig;
+    std::set<SourceType> enabledSourceTypes{SourceType::clipboard};
+    std::optional<QByteArray> obsidianBookmarkData;
+    std::optional<std::uint32_t> preferredDisplayID;
+    SourceMode sourceMode = SourceMode::file;
+    QString clipboardContent;
+    std::optional<QString> testConfigURL;
+
+    static constexpr double maxScrollSpeed = 5;
+
+    void save();
+
+    // Clipboard can never be switched off; anything else is added or removed and saved.
+    void setSourceEnabled(SourceType type, bool enabled);
+
+    // The enabled sources in the order they are offered (availableSources).
+    std::vector<SourceType> getEnabledSources() const;
+
+    // The standard location of config.json (its folder is created on the way).
+    static QString standardConfigPath();
+    static QString defaultNotePath();
+
+    // The file's JSON text for the current values, keys in their fixed order.
+    QByteArray encode() const;
+
+private:
+    void loadSettings();
+    QString configPath() const;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Cuebrow keeps all of its files in home + "/Library/Application Support/Cuebrow", on every
+// platform, so that the companion plugin and the app agree on one place.
+namespace AppSupport {
+
+inline constexpr const char *relativeFolder = "Library/Application Support/Cuebrow";
+
+// The folder's path, computed from the current HOME on every call. The folder is created with
+// its missing parents; a failure to create it is left to the following read or write to report.
+QString folderPath();
+
+// folderPath() + "/" + fileName.
+QString filePath(const QString &fileName);
+
+} // namespace AppSupport

@@ -1,0 +1,104 @@
+#include "sources/SourceManager.h"
+
+#include "analytics/Analytics.h"
+#include "render/MarkdownRenderer.h"
+#include "settings/AppSettings.h"
+#include "sources/ClipboardSource.h"
+
+#include <QPointer>
+
+SourceManager::SourceManager(AppSettings &settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+{}
+
+SourceManager::~SourceManager()
+{
+    // A source outliving the manager (shared elsewhere) must not call back into it.
+    if (m_activeSource)
+        m_activeSource->stopWatching();
+}
+
+void SourceManager::setActiveSource(SourceType type)
+{
+    if (m_activeSource)
+        m_activeSource->stopWatching();
+    const auto it = sources.find(type);
+    m_activeSource = it != sources.end() ? it->second : nullptr;
+    m_settings.activeSourceType = type;
+    m_settings.save();
+    emit activeSourceDidChange(type);
+}
+
+void SourceManager::startWatching()
+{
+    if (!m_activeSource)
+        return;
+    QPointer<SourceManager> self(this);
+    m_activeSource->startWatching([self](const QString &text) {
+        if (self)
+            self->handleContentUpdate(text);
+    });
+}
+
+void SourceManager::cycleSource()
+{
+    const std::vector<SourceType> enabled = m_settings.getEnabledSources();
+    if (enabled.size() < 2)
+        return;
+    SourceType next = enabled.front();
+    const auto it = std::find(enabled.begin(), enabled.end(), m_settings.activeSourceType);
+    if (it != enabled.end())
+        next = enabled[(static_cast<size_t>(it - enabled.begin()) + 1) % enabled.size()];
+    setActiveSource(next);
+    startWatching();
+}
+
+void SourceManager::setSourceEnabled(SourceType type, bool enabled)
+{
+    if (enabled) {
+        m_settings.setSourceEnabled(type, true);
+        return;
+    }
+    const bool wasActive = m_settings.activeSourceType == type;
+    m_settings.setSourceEnabled(type, false);
+    if (wasActive) {
+        setActiveSource(SourceType::clipboard);
+        startWatching();
+    }
+}
+
+void SourceManager::pasteFromClipboard()
+{
+    const auto it = sources.find(SourceType::clipboard);
+    if (it == sources.end())
+        return;
+    auto *clipboard = dynamic_cast<ClipboardSource *>(it->second.get());
+    if (!clipboard)
+        return;
+    const std::optional<QString> text = clipboard->pasteFromClipboard();
+    if (!text)
+        return;
+    if (m_settings.activeSourceType == SourceType::clipboard)
+        handleContentUpdate(*text);
+}
+
+void SourceManager::updateAppleNotesConfig(const std::optional<AppleNotesConfiguration> &config)
+{
+    // No Apple Notes source is registered in this build, so there is no source to reconfigure;
+    // the choice is kept in the settings for when there is.
+    m_settings.appleNotesConfig = config;
+    m_settings.save();
+}
+
+void SourceManager::handleContentUpdate(const QString &text)
+{
+    m_currentContent = text;
+    const qint64 words = MarkdownRenderer::wordCount(text);
+    Analytics::shared().trackContentLoaded(m_settings.activeSourceType, words);
+    emit contentDidUpdate(text);
+    if (onContentUpdate) {
+        const ContentUpdateCallback callback = onContentUpdate;
+        callback(text);
+    }
+}

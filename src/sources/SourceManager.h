@@ -1,0 +1,62 @@
+#pragma once
+
+#include "settings/SettingsTypes.h"
+#include "sources/ContentSource.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class AppSettings;
+
+// Holds the content sources, knows the active one, starts and stops watching, and passes every
+// text it receives to the prompter through onContentUpdate.
+class SourceManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    using ContentUpdateCallback = std::function<void(const QString &)>;
+
+    explicit SourceManager(AppSettings &settings, QObject *parent = nullptr);
+    ~SourceManager() override;
+
+    AppSettings &settings() const { return m_settings; }
+
+    // The registered sources; filled by the owner after creation.
+    std::map<SourceType, std::shared_ptr<ContentSource>> sources;
+
+    ContentSource *activeSource() const { return m_activeSource.get(); }
+    const QString &currentContent() const { return m_currentContent; }
+
+    // Replaced on assignment; called after every content update.
+    ContentUpdateCallback onContentUpdate;
+
+    // Switches the active source (stopping the old one) without starting the new one.
+    void setActiveSource(SourceType type);
+    // Starts the active source, if any, delivering into this manager.
+    void startWatching();
+    // Activates and starts the next enabled source; does nothing with fewer than two enabled.
+    void cycleSource();
+    // Disabling the active source falls back to the clipboard, which is started.
+    void setSourceEnabled(SourceType type, bool enabled);
+    // Takes the clipboard's text into the clipboard source.
+    void pasteFromClipboard();
+    // Stores the selected note; nullopt clears it.
+    void updateAppleNotesConfig(const std::optional<AppleNotesConfiguration> &config);
+
+signals:
+    void activeSourceDidChange(SourceType sourceType);
+    void contentDidUpdate(const QString &content);
+
+private:
+    void handleContentUpdate(const QString &text);
+
+    AppSettings &m_settings;
+    std::shared_ptr<ContentSource> m_activeSource;
+    QString m_currentContent;
+};

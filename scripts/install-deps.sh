@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Cuebrow needs to build, run and test; only what is missing,
+# so a second run costs a few dpkg queries and no network.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-qpa-plugins libicu-dev nlohmann-json3-dev libxcb1-dev libxcb-keysyms1-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # fonts the prompter is designed with (DejaVu alone has no Medium face)
+  fonts-inter fonts-jetbrains-mono fonts-noto-color-emoji fonts-dejavu-core
+  # running without a desktop, and end-to-end tests
+  xvfb xauth xdotool x11-utils imagemagick
+)
+
+missing=()
+for pkg in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+done
+# The companion plugin's tests need Node.js; any installed node will do.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+
+if ((${#missing[@]} == 0)); then
+  echo "All build and test dependencies are installed."
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo=""
+[[ $(id -u) -eq 0 ]] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq "${missing[@]}"

@@ -1,0 +1,82 @@
+#include "app/AppDelegate.h"
+
+#include "analytics/TelemetryDeckClient.h"
+#include "platform/BundleInfo.h"
+#include "settings/AppSettings.h"
+#include "sources/SourceManager.h"
+
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+const QString configPath = QStringLiteral("Library/Application Support/Cuebrow/config.json");
+
+nlohmann::json readConfig(const TempHome &home)
+{
+    const QByteArray bytes = home.readFile(configPath);
+    return nlohmann::json::parse(bytes.constBegin(), bytes.constEnd());
+}
+
+} // namespace
+
+TEST(AppDelegate, FirstLaunchCreatesTheDefaultsAndActivatesTheClipboard)
+{
+    TempHome home;
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(readConfig(home)["activeSourceType"], "clipboard");
+    ASSERT_NE(delegate.sourceManager(), nullptr);
+    EXPECT_TRUE(delegate.sourceManager()->sources.contains(SourceType::clipboard));
+    EXPECT_FALSE(delegate.sourceManager()->sources.contains(SourceType::appleNotes));
+    EXPECT_FALSE(delegate.applicationShouldTerminateAfterLastWindowClosed());
+}
+
+TEST(AppDelegate, StoredSourceThatIsNotEnabledFallsBackToTheClipboardAndIsSaved)
+{
+    TempHome home;
+    home.writeFile(configPath, R"({"activeSourceType": "obsidian", "enabledSourceTypes": []})");
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(delegate.settings().activeSourceType, SourceType::clipboard);
+    EXPECT_EQ(readConfig(home)["activeSourceType"], "clipboard");
+}
+
+TEST(AppDelegate, NormalStartWatchesTheActiveSource)
+{
+    TempHome home;
+    home.writeFile(configPath, R"({"hasCompletedOnboarding": true})");
+    home.writeFile("Library/Application Support/Cuebrow/clipboard-content.md", "Stored script");
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(delegate.sourceManager()->currentContent(), "Stored script");
+}
+
+TEST(AppDelegate, AnalyticsAppIdIsTakenOnlyWhenItIsNonEmptyText)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<QVariantMap> info;
+        QString expected;
+    } cases[] = {
+        {"set", QVariantMap{{"TelemetryDeckAppID", "ABC-123"}}, "ABC-123"},
+        {"empty text", QVariantMap{{"TelemetryDeckAppID", ""}}, "previous"},
+        {"not text", QVariantMap{{"TelemetryDeckAppID", 42}}, "previous"},
+        {"missing", QVariantMap{}, "previous"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        TelemetryDeckClient::shared().setAppID("previous");
+        BundleInfo::setInfoDictionaryForTesting(c.info);
+        AppDelegate delegate;
+        delegate.applicationDidFinishLaunching();
+        EXPECT_EQ(TelemetryDeckClient::shared().appID(), c.expected);
+    }
+    BundleInfo::setInfoDictionaryForTesting(std::nullopt);
+    TelemetryDeckClient::shared().setAppID({});
+}

@@ -1,0 +1,245 @@
+#include "sources/SourceManager.h"
+
+#include "platform/Clipboard.h"
+#include "settings/AppSettings.h"
+#include "sources/ClipboardSource.h"
+
+#include "support/TempHome.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// A source that records what the manager asks of it and delivers on demand.
+class FakeSource final : public ContentSource
+{
+public:
+    explicit FakeSource(QString firstText = {})
+        : m_firstText(std::move(firstText))
+    {}
+
+    ContentReadResult readContent() override { return ContentReadResult::success(m_firstText); }
+    void startWatching(ContentCallback onChange) override
+    {
+        ++starts;
+        callback = std::move(onChange);
+        if (!m_firstText.isNull())
+            callback(m_firstText);
+    }
+    void stopWatching() override
+    {
+        ++stops;
+        callback = nullptr;
+    }
+    void deliver(const QString &text) const
+    {
+        if (callback)
+            callback(text);
+    }
+
+    int starts = 0;
+    int stops = 0;
+    ContentCallback callback;
+
+private:
+    QString m_firstText;
+};
+
+class FakeClipboard final : public Clipboard
+{
+public:
+    std::optional<QString> plainText() const override { return text; }
+    std::optional<QString> text;
+};
+
+class SourceManagerTest : public testing::Test
+{
+protected:
+    SourceManagerTest()
+    {
+        Clipboard::setForTesting(&clipboard);
+        manager.sources[SourceType::obsidian] = obsidian;
+        manager.sources[SourceType::clipboard] = clipboardSource;
+        manager.onContentUpdate = [this](const QString &text) { delivered.push_back(text); };
+    }
+    ~SourceManagerTest() override { Clipboard::setForTesting(nullptr); }
+
+    nlohmann::json configFile() const
+    {
+        const QByteArray bytes = home.readFile("Library/Application Support/Cuebrow/config.json");
+        return nlohmann::json::parse(bytes.constBegin(), bytes.constEnd());
+    }
+
+    TempHome home;
+    FakeClipboard clipboard;
+    AppSettings settings;
+    SourceManager manager{settings};
+    std::shared_ptr<FakeSource> obsidian = std::make_shared<FakeSource>(QStringLiteral("# Note"));
+    std::shared_ptr<ClipboardSource> clipboardSource = std::make_shared<ClipboardSource>();
+    std::vector<QString> delivered;
+};
+
+} // namespace
+
+TEST_F(SourceManagerTest, SetActiveSourceStopsTheOldOneStoresAndAnnouncesWithoutStarting)
+{
+    QSignalSpy changes(&manager, &SourceManager::activeSourceDidChange);
+    manager.setActiveSource(SourceType::obsidian);
+    manager.setActiveSource(SourceType::clipboard);
+
+    EXPECT_EQ(obsidian->stops, 1);
+    EXPECT_EQ(obsidian->starts, 0);
+    EXPECT_EQ(manager.activeSource(), clipboardSource.get());
+    EXPECT_EQ(configFile()["activeSourceType"], "clipboard");
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes.at(1).at(0).value<SourceType>(), SourceType::clipboard);
+    EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(SourceManagerTest, ActivatingAnUnregisteredTypeWatchesNothingButIsStillRecorded)
+{
+    QSignalSpy changes(&manager, &SourceManager::activeSourceDidChange);
+    manager.setActiveSource(SourceType::appleNotes);
+    manager.startWatching();
+    EXPECT_EQ(manager.activeSource(), nullptr);
+    EXPECT_EQ(settings.activeSourceType, SourceType::appleNotes);
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_TRUE(delivered.empty());
+}
+
+TEST_F(SourceManagerTest, EveryTextIsKeptAnnouncedAndPassedOnEvenDuplicates)
+{
+    QSignalSpy updates(&manager, &SourceManager::contentDidUpdate);
+    manager.setActiveSource(SourceType::obsidian);
+    manager.startWatching();
+    obsidian->deliver("");
+    obsidian->deliver("# Note");
+    EXPECT_EQ(delivered, (std::vector<QString>{"# Note", "", "# Note"}));
+    EXPECT_EQ(manager.currentContent(), "# Note");
+    ASSERT_EQ(updates.size(), 3);
+    EXPECT_EQ(updates.at(1).at(0).toString(), "");
+}
+
+TEST_F(SourceManagerTest, CycleSource)
+{
+    QSignalSpy changes(&manager, &SourceManager::activeSourceDidChange);
+    manager.cycleSource(); // only the clipboard is enabled
+    EXPECT_EQ(changes.size(), 0);
+
+    settings.setSourceEnabled(SourceType::obsidian, true);
+    manager.setActiveSource(SourceType::obsidian);
+    manager.startWatching();
+    manager.cycleSource();
+    EXPECT_EQ(settings.activeSourceType, SourceType::clipboard);
+    EXPECT_EQ(obsidian->stops, 1);
+    // The clipboard source delivers at once: with nothing stored, the sentinel.
+    EXPECT_EQ(delivered.back(), "PLACEHOLDER");
+
+    manager.cycleSource();
+    EXPECT_EQ(settings.activeSourceType, SourceType::obsidian);
+    EXPECT_EQ(obsidian->starts, 2);
+    EXPECT_EQ(delivered.back(), "# Note");
+}
+
+TEST_F(SourceManagerTest, CycleFromATypeThatIsNotEnabledStartsAtTheFirstEnabled)
+{
+    settings.setSourceEnabled(SourceType::obsidian, true);
+    settings.activeSourceType = SourceType::appleNotes;
+    manager.cycleSource();
+    EXPECT_EQ(settings.activeSourceType, SourceType::obsidian);
+    EXPECT_EQ(obsidian->starts, 1);
+}
+
+TEST_F(SourceManagerTest, DisablingTheActiveSourceFallsBackToTheClipboardAndStartsIt)
+{
+    manager.setSourceEnabled(SourceType::obsidian, true);
+    EXPECT_EQ(settings.activeSourceType, SourceType::clipboard); // enabling never activates
+    manager.setActiveSource(SourceType::obsidian);
+    manager.startWatching();
+
+    manager.setSourceEnabled(SourceType::obsidian, false);
+    EXPECT_EQ(manager.activeSource(), clipboardSource.get());
+    EXPECT_EQ(delivered.back(), "PLACEHOLDER");
+    EXPECT_EQ(configFile()["activeSourceType"], "clipboard");
+    EXPECT_EQ(configFile()["enabledSourceTypes"], nlohmann::json::array({"clipboard"}));
+}
+
+TEST_F(SourceManagerTest, DisablingTheActiveClipboardRestartsIt)
+{
+    manager.setActiveSource(SourceType::clipboard);
+    manager.startWatching();
+    QSignalSpy changes(&manager, &SourceManager::activeSourceDidChange);
+    const size_t before = delivered.size();
+
+    manager.setSourceEnabled(SourceType::clipboard, false);
+    EXPECT_TRUE(settings.enabledSourceTypes.contains(SourceType::clipboard));
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(delivered.size(), before + 1);
+}
+
+TEST_F(SourceManagerTest, PasteWhileAnotherSourceIsActiveOnlyUpdatesTheClipboardSource)
+{
+    settings.setSourceEnabled(SourceType::obsidian, true);
+    manager.setActiveSource(SourceType::obsidian);
+    manager.startWatching();
+    delivered.clear();
+    QSignalSpy updates(&manager, &SourceManager::contentDidUpdate);
+
+    clipboard.text = "Pasted script";
+    manager.pasteFromClipboard();
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(updates.size(), 0);
+    EXPECT_EQ(home.readFile("Library/Application Support/Cuebrow/clipboard-content.md"),
+              "Pasted script");
+}
+
+TEST_F(SourceManagerTest, PasteWhileTheClipboardWatchesArrivesTwice)
+{
+    manager.setActiveSource(SourceType::clipboard);
+    manager.startWatching();
+    delivered.clear();
+    clipboard.text = "Hello";
+    manager.pasteFromClipboard();
+    EXPECT_EQ(delivered, (std::vector<QString>{"Hello", "Hello"}));
+
+    // A clipboard without text changes nothing.
+    clipboard.text.reset();
+    manager.pasteFromClipboard();
+    EXPECT_EQ(delivered.size(), 2u);
+}
+
+TEST_F(SourceManagerTest, AppleNotesConfigIsStoredAndCleared)
+{
+    manager.updateAppleNotesConfig(AppleNotesConfiguration{"n1", "Talk"});
+    EXPECT_EQ(configFile()["appleNotesConfig"]["noteName"], "Talk");
+    manager.updateAppleNotesConfig(std::nullopt);
+    EXPECT_FALSE(configFile().contains("appleNotesConfig"));
+}
+
+TEST(SourceManager, ASourceCallingBackAfterTheManagerIsGoneIsIgnored)
+{
+    TempHome home;
+    AppSettings settings;
+    auto source = std::make_shared<FakeSource>();
+    bool called = false;
+    {
+        SourceManager manager(settings);
+        manager.sources[SourceType::obsidian] = source;
+        manager.onContentUpdate = [&called](const QString &) { called = true; };
+        manager.setActiveSource(SourceType::obsidian);
+        manager.startWatching();
+        // Keep the callback past the manager's life, as a late read would.
+        auto late = source->callback;
+        source->callback = nullptr;
+        source->starts = 0;
+        manager.setActiveSource(SourceType::clipboard);
+        source->callback = late;
+    }
+    source->deliver("late");
+    EXPECT_FALSE(called);
+}

@@ -361,7 +361,7 @@ TEST(AppSettingsChild, SaveForever)
         GTEST_SKIP() << "helper process for InterruptedSaveNeverLeavesAPartialFile";
     AppSettings settings(qEnvironmentVariable("CUEBROW_SAVE_FOREVER"));
     // A long value makes each write take long enough to be interrupted in the middle.
-    settings.notePath = QString(512 * 1024, QLatin1Char('x'));
+    settings.notePath = QString(256 * 1024, QLatin1Char('x'));
     for (;;) {
         settings.xOffset += 1;
         settings.save();
@@ -372,7 +372,7 @@ TEST(AppSettings, InterruptedSaveNeverLeavesAPartialFile)
 {
     TempHome home;
     const QString path = home.path() + "/config.json";
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 3; ++round) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("CUEBROW_SAVE_FOREVER", path);

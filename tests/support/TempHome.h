@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "support/QtPrinters.h"
+
 // Points HOME at a fresh temporary folder for its lifetime and puts the old value back after,
 // so that no test ever reads or writes the real home folder.
 class TempHome

@@ -243,3 +243,21 @@ TEST(SourceManager, ASourceCallingBackAfterTheManagerIsGoneIsIgnored)
     source->deliver("late");
     EXPECT_FALSE(called);
 }
+
+TEST(ContentSourceError, Messages)
+{
+    const struct
+    {
+        ContentSourceError error;
+        const char *message;
+    } cases[] = {
+        {ContentSourceError::fileNotFound("/a/b.md"), "File not found: /a/b.md"},
+        {ContentSourceError::fileNotReadable("/a/b.md"), "Cannot read file: /a/b.md"},
+        {ContentSourceError::scriptError("execution error"), "Script error: execution error"},
+        {ContentSourceError::noContent(), "No content available"},
+        {ContentSourceError::permissionDenied(), "Permission denied"},
+        {ContentSourceError::notConfigured(), "Source not configured"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.error.errorDescription(), c.message);
+}

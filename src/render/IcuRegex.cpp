@@ -6,9 +6,11 @@
 namespace {
 
 // A read-only alias of the QString's UTF-16 buffer; valid while `text` lives and is unchanged.
+// constData(), not utf16(): utf16() reallocates literal and raw-data strings to add a terminator,
+// which writes to a const object that other threads may be reading (static patterns).
 icu::UnicodeString alias(const QString &text)
 {
-    return icu::UnicodeString(false, reinterpret_cast<const char16_t *>(text.utf16()),
+    return icu::UnicodeString(false, reinterpret_cast<const char16_t *>(text.constData()),
                               static_cast<int32_t>(text.size()));
 }
 

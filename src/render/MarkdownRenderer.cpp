@@ -73,6 +73,16 @@ const InlinePatterns &inlinePatterns()
     return patterns;
 }
 
+// Every span pattern needs one of these; text without any is left as it is.
+bool hasSpanMarker(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == u'*' || c == u'_' || c == u'`' || c == u'~')
+            return true;
+    }
+    return false;
+}
+
 // Trimmed: tab and the space separators. Line breaks, "\r" included, are kept.
 bool isTrimmedSpace(QChar c)
 {
@@ -161,6 +171,9 @@ MarkdownRenderer::MarkdownRenderer(double fontSize, const Rgba &textColor)
 StyledText MarkdownRenderer::render(const QString &markdown) const
 {
     StyledText result;
+    // Markers removed roughly balance markers added; a line holds a few runs.
+    const auto lineCount = static_cast<size_t>(markdown.count(u'\n')) + 1;
+    result.reserve(markdown.size() + markdown.size() / 8, lineCount * 4);
     bool insideCodeBlock = false;
     QStringList codeLines;
 
@@ -207,21 +220,31 @@ StyledText MarkdownRenderer::processLine(const QString &line) const
         return renderHorizontalRule();
 
     IcuRegex::Match match;
-    if (patterns.heading.firstMatch(trimmed, &match)) {
+    if (trimmed.startsWith(u'#') && patterns.heading.firstMatch(trimmed, &match)) {
         const QStringView marker = QStringView(trimmed).mid(match.start, match.length);
         const int level = static_cast<int>(marker.count(u'#'));
         return renderHeader(trimmed.mid(match.start + match.length), level);
     }
 
+    // The list patterns allow only white space before their marker, so the first character that
+    // is not white space must be the marker; QChar::isSpace covers every character of \s, so
+    // this rules out lines without running the patterns (most lines are prose).
+    qsizetype markerAt = 0;
+    while (markerAt < line.size() && line[markerAt].isSpace())
+        ++markerAt;
+    const QChar lead = markerAt < line.size() ? line[markerAt] : QChar();
+    const bool mayBeItem = lead == u'-' || lead == u'*';
+    const bool mayBeNumbered = lead.isDigit() || lead.isHighSurrogate();
+
     // Lists look at the untrimmed line: their indent is the nesting.
     const auto rest = [&] { return line.mid(match.start + match.length); };
-    if (patterns.openTask.firstMatch(line, &match))
+    if (mayBeItem && patterns.openTask.firstMatch(line, &match))
         return renderTaskItem(rest(), false, leadingIndent(line));
-    if (patterns.doneTask.firstMatch(line, &match))
+    if (mayBeItem && patterns.doneTask.firstMatch(line, &match))
         return renderTaskItem(rest(), true, leadingIndent(line));
-    if (patterns.bullet.firstMatch(line, &match))
+    if (mayBeItem && patterns.bullet.firstMatch(line, &match))
         return renderBulletItem(rest(), leadingIndent(line));
-    if (patterns.numbered.firstMatch(line, &match)) {
+    if (mayBeNumbered && patterns.numbered.firstMatch(line, &match)) {
         QString number = trimSpaces(line.mid(match.start, match.length));
         number.remove(u'.');
         return renderNumberedItem(rest(), trimNonDigits(number), leadingIndent(line));
@@ -354,6 +377,8 @@ StyledText MarkdownRenderer::applyInlineFormatting(const QString &text,
     const InlinePatterns &patterns = inlinePatterns();
 
     StyledText result(text, {font, color, {}, {}, {}});
+    if (!hasSpanMarker(text))
+        return result;
 
     // Every kind styles its whole span, markers included, over the same unchanged text; the
     // markers go only at the end, so later kinds override earlier ones where spans overlap.

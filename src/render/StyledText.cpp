@@ -19,6 +19,12 @@ void StyledText::pushRun(std::vector<TextRun> &runs, qsizetype start, qsizetype 
     runs.push_back({start, length, attributes});
 }
 
+void StyledText::reserve(qsizetype textCapacity, size_t runCapacity)
+{
+    m_text.reserve(textCapacity);
+    m_runs.reserve(runCapacity);
+}
+
 void StyledText::append(const QString &text, const TextAttributes &attributes)
 {
     const qsizetype start = m_text.size();

@@ -113,6 +113,9 @@ public:
     bool isEmpty() const { return m_text.isEmpty(); }
     const std::vector<TextRun> &runs() const { return m_runs; }
 
+    // Room for this much text and this many runs, so that long scripts grow without copies.
+    void reserve(qsizetype textCapacity, size_t runCapacity);
+
     void append(const QString &text, const TextAttributes &attributes = {});
     void append(const StyledText &other);
 

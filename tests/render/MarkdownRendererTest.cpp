@@ -124,6 +124,9 @@ TEST(MarkdownRenderer, ListItems)
              {{u"\u2022 ", marker(0.7, bullet0)},
               {u"b", attrs(FontDescriptor::system(16, Weight::Bold), ink, bullet0)},
               {u" c", attrs(base, ink, bullet0)}}},
+            // Any white space may precede the marker; only spaces and tabs indent.
+            {u"\u2003- x", {{u"\u2022 ", marker(0.7, bullet0)}, {u"x", attrs(base, ink, bullet0)}}},
+            {u"\u00A0\u00A03. x", {{u"3. ", marker(0.7, task0)}, {u"x", attrs(base, ink, task0)}}},
             {u"+ item", {{u"+ item", plain}}},
             {u"- [ ] call", {{u"\u2610 ", marker(0.6, task0)}, {u"call", attrs(base, ink, task0)}}},
             {u"  * [ ] call",

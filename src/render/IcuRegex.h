@@ -3,16 +3,18 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <unicode/uversion.h>
 
 U_NAMESPACE_BEGIN
+class RegexMatcher;
 class RegexPattern;
 U_NAMESPACE_END
 
 // An ICU regular expression compiled once and used on QStrings without copying them.
-// Positions and lengths are UTF-16 code units, as in QString.
+// Positions and lengths are UTF-16 code units, as in QString. Safe to use from several threads.
 class IcuRegex
 {
 public:
@@ -40,5 +42,13 @@ public:
     QString replaceAll(const QString &text, const QString &replacement) const;
 
 private:
+    // Matchers are costly to create and free, and the renderer runs several patterns per line:
+    // used ones are kept for reuse, one per concurrent caller at most.
+    class PooledMatcher;
+    std::unique_ptr<icu::RegexMatcher> takeMatcher() const;
+    void returnMatcher(std::unique_ptr<icu::RegexMatcher> matcher) const;
+
     std::unique_ptr<icu::RegexPattern> m_pattern;
+    mutable std::mutex m_poolMutex;
+    mutable std::vector<std::unique_ptr<icu::RegexMatcher>> m_pool;
 };

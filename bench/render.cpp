@@ -1,0 +1,178 @@
+// Rendering a script for the prompter: our renderer plus the QTextDocument adapter, next to
+// QTextDocument::setMarkdown on the same text, for scripts of 1k, 10k and 100k lines.
+// After the runs it prints the ratio ours / setMarkdown per size (goal: at most 1.0) and the
+// cost per line across the sizes (goal: flat, i.e. linear time).
+
+#include "render/MarkdownRenderer.h"
+#include "ui/prompter/StyledTextDocument.h"
+
+#include <QGuiApplication>
+#include <QStringList>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+const Rgba scriptColor{0.82, 0.71, 0.55, 1.0};
+constexpr double fontSize = 16;
+
+// A mixed script: headings, prose with spans, nested lists, tasks, numbered items, quotes,
+// rules, fenced code and blank lines, in the proportions of a talk outline.
+QString makeScript(int lines)
+{
+    static const char16_t *const cycle[] = {
+        u"# Section heading",
+        u"",
+        u"Welcome everyone, today we talk about **three ideas** and *one* question.",
+        u"- The first point, with `inline code` and a few more words",
+        u"  - a nested detail that carries _emphasis_ in the middle",
+        u"- [ ] an open task we still have to do before the talk",
+        u"- [x] a finished task that was ~~struck~~ from the list",
+        u"1. A numbered point that explains the order of things",
+        u"> A quote with **bold** words, said by someone wise",
+        u"Plain prose follows here, long enough to wrap on a narrow prompter window.",
+        u"```swift",
+        u"let greeting = \"hello\"",
+        u"print(greeting)",
+        u"```",
+        u"## A subsection",
+        u"See [the notes](https://example.com/notes) for the details of this part.",
+        u"---",
+        u"Emoji stay in place \U0001F600 and **bold \U0001F44D words** too.",
+        u"### Third level",
+        u"",
+    };
+    constexpr int cycleLength = static_cast<int>(std::size(cycle));
+    QStringList result;
+    result.reserve(lines);
+    for (int i = 0; i < lines; ++i)
+        result << QString::fromUtf16(cycle[i % cycleLength]);
+    return result.join(u'\n');
+}
+
+const QString &script(int lines)
+{
+    static std::map<int, QString> scripts;
+    auto it = scripts.find(lines);
+    if (it == scripts.end())
+        it = scripts.emplace(lines, makeScript(lines)).first;
+    return it->second;
+}
+
+void setLineCounters(benchmark::State &state)
+{
+    const auto lines = static_cast<double>(state.range(0));
+    state.counters["lines"] = lines;
+    state.counters["per_line"] = benchmark::Counter(
+        lines, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Render(benchmark::State &state)
+{
+    const QString &text = script(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const MarkdownRenderer renderer(fontSize, scriptColor);
+        benchmark::DoNotOptimize(renderer.render(text));
+    }
+    setLineCounters(state);
+}
+
+void BM_RenderAndAdapter(benchmark::State &state)
+{
+    const QString &text = script(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        const MarkdownRenderer renderer(fontSize, scriptColor);
+        QTextDocument document;
+        StyledTextDocument::fill(document, renderer.render(text));
+        benchmark::DoNotOptimize(document.characterCount());
+    }
+    setLineCounters(state);
+}
+
+void BM_SetMarkdown(benchmark::State &state)
+{
+    const QString &text = script(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        QTextDocument document;
+        document.setMarkdown(text);
+        benchmark::DoNotOptimize(document.characterCount());
+    }
+    setLineCounters(state);
+}
+
+BENCHMARK(BM_Render)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderAndAdapter)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetMarkdown)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Prints as usual and keeps each benchmark's real time for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        // Repetitions are averaged.
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
+                continue;
+            Total &total = m_totals[run.run_name.function_name + '/' + run.run_name.args];
+            total.seconds += run.real_accumulated_time;
+            total.iterations += static_cast<double>(run.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void printSummary() const
+    {
+        std::printf("\n%-8s %14s %14s %8s %14s\n", "lines", "ours ms", "setMarkdown ms", "ratio",
+                    "ours us/line");
+        for (const int lines : {1000, 10000, 100000}) {
+            const std::string size = std::to_string(lines);
+            const double ours = find("BM_RenderAndAdapter/" + size);
+            const double theirs = find("BM_SetMarkdown/" + size);
+            if (ours <= 0 || theirs <= 0)
+                continue;
+            std::printf("%-8d %14.2f %14.2f %8.2f %14.3f\n", lines, ours * 1e3, theirs * 1e3,
+                        ours / theirs, ours / lines * 1e6);
+        }
+        const double small = find("BM_RenderAndAdapter/1000") / 1000;
+        const double large = find("BM_RenderAndAdapter/100000") / 100000;
+        if (small > 0 && large > 0)
+            std::printf("per-line cost at 100k lines / at 1k lines: %.2f (1.0 = linear)\n",
+                        large / small);
+    }
+
+private:
+    struct Total
+    {
+        double seconds = 0;
+        double iterations = 0;
+    };
+
+    double find(const std::string &name) const
+    {
+        const auto it = m_totals.find(name);
+        return it == m_totals.end() ? 0 : it->second.seconds / it->second.iterations;
+    }
+
+    std::map<std::string, Total> m_totals;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printSummary();
+    benchmark::Shutdown();
+    return 0;
+}

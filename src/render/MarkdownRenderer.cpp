@@ -1,0 +1,436 @@
+#include "render/MarkdownRenderer.h"
+
+#include "render/IcuRegex.h"
+
+#include <QStringList>
+
+#include <array>
+
+namespace {
+
+using Weight = FontDescriptor::Weight;
+
+// Compiled once for the life of the process; IcuRegex is safe to share between threads.
+struct BlockPatterns
+{
+    IcuRegex heading{QStringLiteral("^#{1,6}\\s+")};
+    IcuRegex openTask{QStringLiteral("^(\\s*)[-*]\\s+\\[\\s\\]\\s+")};
+    IcuRegex doneTask{QStringLiteral("^(\\s*)[-*]\\s+\\[[xX]\\]\\s+")};
+    IcuRegex bullet{QStringLiteral("^(\\s*)[-*]\\s+")};
+    IcuRegex numbered{QStringLiteral("^(\\s*)\\d+\\.\\s+")};
+};
+
+const BlockPatterns &blockPatterns()
+{
+    static const BlockPatterns patterns;
+    return patterns;
+}
+
+// A span pattern, and the literal it cannot match without: a text lacking it is skipped
+// without running the expression.
+struct SpanPattern
+{
+    IcuRegex regex;
+    QLatin1StringView required;
+    QLatin1StringView alsoRequired; // either one suffices; empty when there is only one
+};
+
+bool mayMatch(const SpanPattern &pattern, const QString &text)
+{
+    if (text.contains(pattern.required))
+        return true;
+    return !pattern.alsoRequired.isEmpty() && text.contains(pattern.alsoRequired);
+}
+
+struct InlinePatterns
+{
+    SpanPattern bold{IcuRegex(QStringLiteral("\\*\\*(.+?)\\*\\*|__(.+?)__")),
+                     QLatin1StringView("**"), QLatin1StringView("__")};
+    SpanPattern italic{
+        IcuRegex(QStringLiteral(
+            "(?<!\\*)\\*(?!\\*)(.+?)(?<!\\*)\\*(?!\\*)|(?<!_)_(?!_)(.+?)(?<!_)_(?!_)")),
+        QLatin1StringView("*"), QLatin1StringView("_")};
+    SpanPattern code{IcuRegex(QStringLiteral("`([^`]+)`")), QLatin1StringView("`"), {}};
+    SpanPattern strike{IcuRegex(QStringLiteral("~~(.+?)~~")), QLatin1StringView("~~"), {}};
+
+    // Marker removal, in this order: doubled markers before single ones, so that "**b**" is not
+    // taken for two italic spans.
+    std::array<SpanPattern, 6> cleaners{{
+        {IcuRegex(QStringLiteral("\\*\\*(.+?)\\*\\*")), QLatin1StringView("**"), {}},
+        {IcuRegex(QStringLiteral("__(.+?)__")), QLatin1StringView("__"), {}},
+        {IcuRegex(QStringLiteral("(?<!\\*)\\*(?!\\*)(.+?)(?<!\\*)\\*(?!\\*)")),
+         QLatin1StringView("*"),
+         {}},
+        {IcuRegex(QStringLiteral("(?<!_)_(?!_)(.+?)(?<!_)_(?!_)")), QLatin1StringView("_"), {}},
+        {IcuRegex(QStringLiteral("`([^`]+)`")), QLatin1StringView("`"), {}},
+        {IcuRegex(QStringLiteral("~~(.+?)~~")), QLatin1StringView("~~"), {}},
+    }};
+};
+
+const InlinePatterns &inlinePatterns()
+{
+    static const InlinePatterns patterns;
+    return patterns;
+}
+
+// Every span pattern needs one of these; text without any is left as it is.
+bool hasSpanMarker(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == u'*' || c == u'_' || c == u'`' || c == u'~')
+            return true;
+    }
+    return false;
+}
+
+// Trimmed: tab and the space separators. Line breaks, "\r" included, are kept.
+bool isTrimmedSpace(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QString trimSpaces(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isTrimmedSpace(text[begin]))
+        ++begin;
+    while (end > begin && isTrimmedSpace(text[end - 1]))
+        --end;
+    return (begin == 0 && end == text.size()) ? text : text.mid(begin, end - begin);
+}
+
+// Trims every code point that is not a decimal digit from both ends.
+QString trimNonDigits(const QString &text)
+{
+    QStringView view(text);
+    const auto codePointBefore = [](QStringView v) -> std::pair<char32_t, qsizetype> {
+        const qsizetype n = v.size();
+        if (n >= 2 && v[n - 1].isLowSurrogate() && v[n - 2].isHighSurrogate())
+            return {QChar::surrogateToUcs4(v[n - 2], v[n - 1]), 2};
+        return {v[n - 1].unicode(), 1};
+    };
+    const auto codePointAt = [](QStringView v) -> std::pair<char32_t, qsizetype> {
+        if (v.size() >= 2 && v[0].isHighSurrogate() && v[1].isLowSurrogate())
+            return {QChar::surrogateToUcs4(v[0], v[1]), 2};
+        return {v[0].unicode(), 1};
+    };
+    while (!view.isEmpty()) {
+        const auto [cp, units] = codePointAt(view);
+        if (QChar::isDigit(cp))
+            break;
+        view = view.sliced(units);
+    }
+    while (!view.isEmpty()) {
+        const auto [cp, units] = codePointBefore(view);
+        if (QChar::isDigit(cp))
+            break;
+        view.chop(units);
+    }
+    return view.toString();
+}
+
+// The run of spaces and tabs at the very start of the line.
+QString leadingIndent(const QString &line)
+{
+    qsizetype n = 0;
+    while (n < line.size() && (line[n] == u' ' || line[n] == u'\t'))
+        ++n;
+    return line.left(n);
+}
+
+// A tab counts as four columns, anything else as one.
+int indentColumns(const QString &indent)
+{
+    int columns = 0;
+    for (const QChar c : indent)
+        columns += c == u'\t' ? 4 : 1;
+    return columns;
+}
+
+ParagraphStyle listParagraphStyle(int columns, double extraHeadIndent)
+{
+    ParagraphStyle style;
+    style.firstLineHeadIndent = columns * 4.0;
+    style.headIndent = columns * 4.0 + extraHeadIndent;
+    style.paragraphSpacing = 2;
+    return style;
+}
+
+const Rgba white{1, 1, 1, 1};
+const Rgba systemGreen = Rgba::fromRgb8(48, 209, 88);
+
+} // namespace
+
+MarkdownRenderer::MarkdownRenderer(double fontSize, const Rgba &textColor)
+    : m_baseFont(FontDescriptor::system(fontSize, Weight::Medium))
+    , m_textColor(textColor)
+    , m_fontSize(fontSize)
+{}
+
+StyledText MarkdownRenderer::render(const QString &markdown) const
+{
+    StyledText result;
+    // Markers removed roughly balance markers added; a line holds a few runs.
+    const auto lineCount = static_cast<size_t>(markdown.count(u'\n')) + 1;
+    result.reserve(markdown.size() + markdown.size() / 8, lineCount * 4);
+    bool insideCodeBlock = false;
+    QStringList codeLines;
+
+    qsizetype lineStart = 0;
+    while (true) {
+        const qsizetype lineBreak = markdown.indexOf(u'\n', lineStart);
+        const bool isLast = lineBreak < 0;
+        const QString line =
+            markdown.mid(lineStart, isLast ? markdown.size() - lineStart : lineBreak - lineStart);
+
+        if (trimSpaces(line).startsWith(QLatin1StringView("```"))) {
+            // A fence shows nothing itself; a closing one flushes the block, even an empty one.
+            if (insideCodeBlock) {
+                result.append(renderCodeBlock(codeLines.join(u'\n')));
+                codeLines.clear();
+            }
+            insideCodeBlock = !insideCodeBlock;
+        } else if (insideCodeBlock) {
+            codeLines.append(line);
+        } else {
+            result.append(processLine(line));
+            if (!isLast)
+                result.append(QStringLiteral("\n"));
+        }
+
+        if (isLast)
+            break;
+        lineStart = lineBreak + 1;
+    }
+
+    // An unclosed fence still shows what it holds.
+    if (insideCodeBlock && !codeLines.isEmpty())
+        result.append(renderCodeBlock(codeLines.join(u'\n')));
+    return result;
+}
+
+StyledText MarkdownRenderer::processLine(const QString &line) const
+{
+    const BlockPatterns &patterns = blockPatterns();
+    const QString trimmed = trimSpaces(line);
+
+    if (trimmed == QLatin1StringView("---") || trimmed == QLatin1StringView("***") ||
+        trimmed == QLatin1StringView("___"))
+        return renderHorizontalRule();
+
+    IcuRegex::Match match;
+    if (trimmed.startsWith(u'#') && patterns.heading.firstMatch(trimmed, &match)) {
+        const QStringView marker = QStringView(trimmed).mid(match.start, match.length);
+        const int level = static_cast<int>(marker.count(u'#'));
+        return renderHeader(trimmed.mid(match.start + match.length), level);
+    }
+
+    // The list patterns allow only white space before their marker, so the first character that
+    // is not white space must be the marker; QChar::isSpace covers every character of \s, so
+    // this rules out lines without running the patterns (most lines are prose).
+    qsizetype markerAt = 0;
+    while (markerAt < line.size() && line[markerAt].isSpace())
+        ++markerAt;
+    const QChar lead = markerAt < line.size() ? line[markerAt] : QChar();
+    const bool mayBeItem = lead == u'-' || lead == u'*';
+    const bool mayBeNumbered = lead.isDigit() || lead.isHighSurrogate();
+
+    // Lists look at the untrimmed line: their indent is the nesting.
+    const auto rest = [&] { return line.mid(match.start + match.length); };
+    if (mayBeItem && patterns.openTask.firstMatch(line, &match))
+        return renderTaskItem(rest(), false, leadingIndent(line));
+    if (mayBeItem && patterns.doneTask.firstMatch(line, &match))
+        return renderTaskItem(rest(), true, leadingIndent(line));
+    if (mayBeItem && patterns.bullet.firstMatch(line, &match))
+        return renderBulletItem(rest(), leadingIndent(line));
+    if (mayBeNumbered && patterns.numbered.firstMatch(line, &match)) {
+        QString number = trimSpaces(line.mid(match.start, match.length));
+        number.remove(u'.');
+        return renderNumberedItem(rest(), trimNonDigits(number), leadingIndent(line));
+    }
+
+    if (trimmed.startsWith(u'>'))
+        return renderBlockquote(trimSpaces(trimmed.mid(1)));
+
+    return applyInlineFormatting(line);
+}
+
+StyledText MarkdownRenderer::renderHeader(const QString &text, int level) const
+{
+    double size = m_fontSize;
+    switch (level) {
+    case 1:
+        size = m_fontSize + 10;
+        break;
+    case 2:
+        size = m_fontSize + 7;
+        break;
+    case 3:
+        size = m_fontSize + 4;
+        break;
+    case 4:
+        size = m_fontSize + 2;
+        break;
+    case 5:
+        size = m_fontSize + 1;
+        break;
+    default:
+        break;
+    }
+    StyledText result = applyInlineFormatting(text, FontDescriptor::system(size, Weight::Bold));
+    ParagraphStyle style;
+    style.paragraphSpacingBefore = 12;
+    style.paragraphSpacing = 6;
+    result.setParagraphStyle(0, result.length(), style);
+    return result;
+}
+
+StyledText MarkdownRenderer::renderBulletItem(const QString &text, const QString &indent) const
+{
+    static const std::array<QString, 4> glyphs{QStringLiteral("\u2022"), QStringLiteral("\u25E6"),
+                                               QStringLiteral("\u25AA"), QStringLiteral("\u25AB")};
+    const int columns = indentColumns(indent);
+    const int level = std::min(columns / 4, 3);
+
+    StyledText result(glyphs[static_cast<size_t>(level)] + u' ',
+                      {m_baseFont, m_textColor.withAlpha(0.7), {}, {}, {}});
+    result.append(applyInlineFormatting(text));
+    result.setParagraphStyle(0, result.length(), listParagraphStyle(columns, 16));
+    return result;
+}
+
+StyledText MarkdownRenderer::renderTaskItem(const QString &text, bool checked,
+                                            const QString &indent) const
+{
+    StyledText result;
+    if (checked) {
+        result.append(QStringLiteral("\u2611 "), {m_baseFont, systemGreen, {}, {}, {}});
+        result.append(applyInlineFormatting(text, std::nullopt, m_textColor.withAlpha(0.5)));
+        // The box and its space stay unstruck.
+        result.setStrikethroughStyle(2, result.length() - 2, 1);
+    } else {
+        result.append(QStringLiteral("\u2610 "),
+                      {m_baseFont, m_textColor.withAlpha(0.6), {}, {}, {}});
+        result.append(applyInlineFormatting(text, std::nullopt, m_textColor));
+    }
+    result.setParagraphStyle(0, result.length(), listParagraphStyle(indentColumns(indent), 20));
+    return result;
+}
+
+StyledText MarkdownRenderer::renderNumberedItem(const QString &text, const QString &number,
+                                                const QString &indent) const
+{
+    StyledText result(number + QStringLiteral(". "),
+                      {m_baseFont, m_textColor.withAlpha(0.7), {}, {}, {}});
+    result.append(applyInlineFormatting(text));
+    result.setParagraphStyle(0, result.length(), listParagraphStyle(indentColumns(indent), 20));
+    return result;
+}
+
+StyledText MarkdownRenderer::renderBlockquote(const QString &text) const
+{
+    StyledText result(QStringLiteral("\u2503 "),
+                      {m_baseFont, m_textColor.withAlpha(0.4), {}, {}, {}});
+    result.append(applyInlineFormatting(text, std::nullopt, m_textColor.withAlpha(0.8)));
+    ParagraphStyle style;
+    style.firstLineHeadIndent = 16;
+    style.headIndent = 16;
+    style.paragraphSpacing = 4;
+    result.setParagraphStyle(0, result.length(), style);
+    return result;
+}
+
+StyledText MarkdownRenderer::renderCodeBlock(const QString &code) const
+{
+    ParagraphStyle style;
+    style.firstLineHeadIndent = 8;
+    style.headIndent = 8;
+    style.tailIndent = -8;
+    style.paragraphSpacingBefore = 8;
+    style.paragraphSpacing = 8;
+    StyledText result(code, {FontDescriptor::monospace(m_fontSize - 1, Weight::Regular),
+                             m_textColor.withAlpha(0.9),
+                             white.withAlpha(0.05),
+                             style,
+                             {}});
+    result.append(QStringLiteral("\n"));
+    return result;
+}
+
+StyledText MarkdownRenderer::renderHorizontalRule() const
+{
+    ParagraphStyle style;
+    style.paragraphSpacingBefore = 8;
+    style.paragraphSpacing = 8;
+    style.alignment = ParagraphStyle::Alignment::Center;
+    return StyledText(QString(21, QChar(0x2500)),
+                      {m_baseFont, m_textColor.withAlpha(0.3), {}, style, {}});
+}
+
+StyledText MarkdownRenderer::applyInlineFormatting(const QString &text,
+                                                   const std::optional<FontDescriptor> &baseFont,
+                                                   const std::optional<Rgba> &baseColor) const
+{
+    const FontDescriptor font = baseFont.value_or(m_baseFont);
+    const Rgba color = baseColor.value_or(m_textColor);
+    const InlinePatterns &patterns = inlinePatterns();
+
+    StyledText result(text, {font, color, {}, {}, {}});
+    if (!hasSpanMarker(text))
+        return result;
+
+    // Every kind styles its whole span, markers included, over the same unchanged text; the
+    // markers go only at the end, so later kinds override earlier ones where spans overlap.
+    if (mayMatch(patterns.bold, text)) {
+        const FontDescriptor bold = FontDescriptor::system(font.pointSize, Weight::Bold);
+        for (const IcuRegex::Match &m : patterns.bold.regex.matches(text))
+            result.setFont(m.start, m.length, bold);
+    }
+    if (mayMatch(patterns.italic, text)) {
+        // From the block's font, not the one in place: italic inside bold loses the bold.
+        const FontDescriptor italic = font.italicized();
+        for (const IcuRegex::Match &m : patterns.italic.regex.matches(text))
+            result.setFont(m.start, m.length, italic);
+    }
+    if (mayMatch(patterns.code, text)) {
+        const FontDescriptor mono = FontDescriptor::monospace(font.pointSize - 1, Weight::Regular);
+        for (const IcuRegex::Match &m : patterns.code.regex.matches(text)) {
+            result.setFont(m.start, m.length, mono);
+            result.setBackgroundColor(m.start, m.length, white.withAlpha(0.08));
+        }
+    }
+    if (mayMatch(patterns.strike, text)) {
+        for (const IcuRegex::Match &m : patterns.strike.regex.matches(text)) {
+            result.setStrikethroughStyle(m.start, m.length, 1);
+            result.setForegroundColor(m.start, m.length, color.withAlpha(0.5));
+        }
+    }
+
+    cleanMarkdownSyntax(result);
+    return result;
+}
+
+void MarkdownRenderer::cleanMarkdownSyntax(StyledText &text)
+{
+    static const QString firstGroup = QStringLiteral("$1");
+    for (const SpanPattern &pattern : inlinePatterns().cleaners) {
+        if (!pattern.regex.isValid() || !mayMatch(pattern, text.text()))
+            continue;
+        const std::vector<IcuRegex::Match> matches = pattern.regex.matches(text.text());
+        if (matches.empty())
+            continue;
+        // Matches never overlap, so each one's position, less what the earlier ones removed,
+        // is its place in the edited text; one batch edit does them all. A span takes the
+        // attributes of its opening marker, and is re-matched on its own, so nested markers of
+        // the same kind go with it.
+        std::vector<StyledText::Replacement> edits;
+        edits.reserve(matches.size());
+        for (const IcuRegex::Match &m : matches) {
+            const QString span = text.text().mid(m.start, m.length);
+            edits.push_back({m.start, m.length, pattern.regex.replaceAll(span, firstGroup),
+                             text.attributesAt(m.start)});
+        }
+        text.replaceAll(edits);
+    }
+}

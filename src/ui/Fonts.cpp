@@ -1,0 +1,63 @@
+#include "ui/Fonts.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+
+namespace {
+
+QString installedOr(const QString &preferred, QFontDatabase::SystemFont fallback)
+{
+    if (QFontDatabase::hasFamily(preferred))
+        return preferred;
+    // The configured default may be an alias ("monospace"); QFontInfo names the real family.
+    return QFontInfo(QFontDatabase::systemFont(fallback)).family();
+}
+
+QFont::Weight qtWeight(FontDescriptor::Weight weight)
+{
+    switch (weight) {
+    case FontDescriptor::Weight::Regular:
+        return QFont::Normal;
+    case FontDescriptor::Weight::Medium:
+        return QFont::Medium;
+    case FontDescriptor::Weight::Semibold:
+        return QFont::DemiBold;
+    case FontDescriptor::Weight::Bold:
+        return QFont::Bold;
+    }
+    return QFont::Normal;
+}
+
+} // namespace
+
+QString Fonts::systemFamily()
+{
+    static const QString family = installedOr(QStringLiteral("Inter"), QFontDatabase::GeneralFont);
+    return family;
+}
+
+QString Fonts::monospaceFamily()
+{
+    static const QString family =
+        installedOr(QStringLiteral("JetBrains Mono"), QFontDatabase::FixedFont);
+    return family;
+}
+
+QFont Fonts::font(const FontDescriptor &descriptor)
+{
+    QFont font(descriptor.role == FontDescriptor::Role::Monospace ? monospaceFamily()
+                                                                  : systemFamily());
+    // Qt rejects sizes of zero or less (a base size below 1 gives such a code size): those take
+    // the default size instead.
+    font.setPointSizeF(descriptor.pointSize > 0 ? descriptor.pointSize : 12.0);
+    font.setWeight(qtWeight(descriptor.weight));
+    font.setItalic(descriptor.italic);
+    if (descriptor.role == FontDescriptor::Role::Monospace)
+        font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
+QFont Fonts::defaultFont()
+{
+    return font(FontDescriptor::system(12, FontDescriptor::Weight::Regular));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "render/StyledText.h"
+
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+
+class QTextDocument;
+
+// Turns the renderer's styled text into a QTextDocument for the prompter.
+// Paragraphs end at "\n", "\r\n", a lone "\r" and U+2029, as in the text system the renderer's
+// output is written for; each paragraph takes the paragraph style of its first character.
+// An attribute that is absent is left unset, so the document's defaults apply.
+class StyledTextDocument
+{
+public:
+    // Replaces the whole content of `document`; also sets its default font (Fonts::defaultFont)
+    // and turns its undo stack off, which a read-only script has no use for.
+    static void fill(QTextDocument &document, const StyledText &text);
+
+    static QTextCharFormat charFormat(const TextAttributes &attributes);
+    static QTextBlockFormat blockFormat(const ParagraphStyle &style);
+};

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the test executables that run threads with ThreadSanitizer, in build-tsan, and runs
+# their thread tests: the display link and the scroll engines driven by it.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCUEBROW_SANITIZE=thread \
+  -DCUEBROW_BUILD_BENCH=OFF -DCUEBROW_BUILD_FUZZ=OFF >/dev/null
+cmake --build build-tsan -j "$(nproc)" --target cuebrow_platform_tests cuebrow_core_tests
+
+# tsan.supp explains its one entry: Qt's own locking, which TSan cannot see.
+export TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp ${TSAN_OPTIONS:-}"
+build-tsan/bin/cuebrow_platform_tests --gtest_filter='DisplayLink*'
+build-tsan/bin/cuebrow_core_tests --gtest_filter='*DisplayLinkScroller*:*TimerScroller*'

@@ -29,8 +29,9 @@ TEST(IcuRegex, WhiteSpaceClassLiesWithinQCharIsSpace)
         const QChar ch(static_cast<char16_t>(c));
         if (ch.isSurrogate())
             continue;
-        if (space.firstMatch(QString(ch)))
+        if (space.firstMatch(QString(ch))) {
             EXPECT_TRUE(ch.isSpace()) << std::hex << static_cast<unsigned>(c);
+        }
     }
 }
 

@@ -5,7 +5,6 @@
 #include "sources/TextFile.h"
 #include "sources/VaultAccessPrompt.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,8 +43,40 @@ bool itemExists(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-// The highest-versioned Obsidian AppImage in ~/Applications ("Obsidian-1.10.0.AppImage" beats
-// "Obsidian-1.9.3.AppImage"), or nothing.
+// Compares names with their runs of digits as numbers ("1.10.0" after "1.9.3"), ignoring case.
+// Written out because QCollator's numeric mode does nothing in the C locale.
+bool versionLess(const QString &a, const QString &b)
+{
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            const qsizetype startA = i;
+            const qsizetype startB = j;
+            while (i < a.size() && isDigit(a[i]))
+                ++i;
+            while (j < b.size() && isDigit(b[j]))
+                ++j;
+            const qulonglong numberA = a.mid(startA, i - startA).toULongLong();
+            const qulonglong numberB = b.mid(startB, j - startB).toULongLong();
+            if (numberA != numberB)
+                return numberA < numberB;
+            continue;
+        }
+        const QChar charA = a[i].toCaseFolded();
+        const QChar charB = b[j].toCaseFolded();
+        if (charA != charB)
+            return charA < charB;
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j))
+        return (a.size() - i) < (b.size() - j);
+    return a < b;
+}
+
+// The highest-versioned Obsidian AppImage in ~/Applications, or nothing.
 std::optional<QString> newestAppImage()
 {
     const QDir folder(QDir::homePath() + QStringLiteral("/Applications"));
@@ -53,11 +84,7 @@ std::optional<QString> newestAppImage()
     QStringList names = folder.entryList({QStringLiteral("Obsidian*.AppImage")}, QDir::Files);
     if (names.isEmpty())
         return std::nullopt;
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), collator);
-    return folder.filePath(names.last());
+    return folder.filePath(*std::max_element(names.begin(), names.end(), versionLess));
 }
 
 // Where Obsidian keeps its vault list, most likely first: the macOS location (which is where the

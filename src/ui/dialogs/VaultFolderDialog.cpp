@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QToolButton>
 
 bool VaultFolderDialog::confirmVaultFolder(const QString &title, const QString &message,
                                            const QString &startFolder)
@@ -10,11 +11,13 @@ bool VaultFolderDialog::confirmVaultFolder(const QString &title, const QString &
     QFileDialog dialog(nullptr, title, startFolder);
     dialog.setObjectName(QStringLiteral("vaultFolderDialog"));
     dialog.setFileMode(QFileDialog::Directory);
-    // Qt's own dialog, because a platform one has no place for the explanation; read-only
-    // removes its new-folder button.
+    // Qt's own dialog, because a platform one has no place for the explanation.
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog |
                       QFileDialog::ReadOnly);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Read-only only disables the button; the vault exists already, so it is not shown at all.
+    if (auto *newFolder = dialog.findChild<QToolButton *>(QStringLiteral("newFolderButton")))
+        newFolder->hide();
     if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout())) {
         auto *label = new QLabel(message, &dialog);
         label->setObjectName(QStringLiteral("vaultFolderDialog_message"));

@@ -6,17 +6,22 @@
 #include "platform/GlobalInput.h"
 #include "settings/AppSettings.h"
 #include "sources/ClipboardSource.h"
+#include "sources/ObsidianSource.h"
 #include "sources/SourceManager.h"
+#include "ui/dialogs/VaultFolderDialog.h"
 
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
     , m_settings(std::make_unique<AppSettings>())
-{}
+{
+    VaultFolderDialog::install();
+}
 
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::registerSources()
 {
+    m_sourceManager->sources[SourceType::obsidian] = std::make_shared<ObsidianSource>();
     m_sourceManager->sources[SourceType::clipboard] = std::make_shared<ClipboardSource>();
 }
 

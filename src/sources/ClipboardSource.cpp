@@ -49,8 +49,9 @@ void ClipboardSource::startWatching(ContentCallback onChange)
     const std::optional<QString> stored = loadPersistedContent();
     if (stored && !stored->isEmpty()) {
         m_currentContent = *stored;
-        callback(*stored);
-    } else {
+        if (callback)
+            callback(*stored);
+    } else if (callback) {
         callback(QString::fromLatin1(placeholder));
     }
 }

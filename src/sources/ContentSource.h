@@ -47,8 +47,11 @@ public:
     }
 
 private:
-    explicit ContentReadResult(std::variant<QString, ContentSourceError, PlatformError> value)
-        : m_value(std::move(value))
+    // Built in place: moving a whole variant in makes GCC 12 at -O2 warn (falsely) that the
+    // alternative may be used uninitialized.
+    template<class T>
+    explicit ContentReadResult(T value)
+        : m_value(std::in_place_type<T>, std::move(value))
     {}
 
     std::variant<QString, ContentSourceError, PlatformError> m_value;

@@ -9,6 +9,9 @@ ContentReadResult readUtf8File(const QString &path)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return ContentReadResult::failure(ContentSourceError::noContent());
+    // A pipe or a device would block the reading thread or never end; only plain files are text.
+    if (info.exists() && !info.isFile() && !info.isDir())
+        return ContentReadResult::platformFailure(QStringLiteral("Not a regular file"));
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "sources/ContentSource.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QTimer;
+
+// The script that the companion Obsidian plugin writes into cuebrow-content.md. The file is
+// polled once a second and every new text is delivered; the source never writes it.
+//
+// The class also carries the static operations that find Obsidian and its vault and install the
+// plugin there. Those are synchronous, main-thread only, and look at the disk on every call.
+class ObsidianSource final : public ContentSource
+{
+public:
+    // Reads the content file once; runs on a pool thread, so it must not refer to the source.
+    using Reader = std::function<ContentReadResult()>;
+
+    struct InstallResult
+    {
+        bool success = false;
+        QString message;
+    };
+
+    static constexpr const char *placeholderText =
+        "Waiting for content from Obsidian...\n\nUse 'Send to Cuebrow' command in Obsidian.";
+    static constexpr const char *pluginId = "obsidian-cuebrow";
+    static constexpr int pollIntervalMs = 1000;
+
+    ObsidianSource();
+    // Watches through `reader` instead of the real file read (tests make reads slow or failing).
+    explicit ObsidianSource(Reader reader);
+    ~ObsidianSource() override;
+    ObsidianSource(const ObsidianSource &) = delete;
+    ObsidianSource &operator=(const ObsidianSource &) = delete;
+
+    // home + "/Library/Application Support/Cuebrow/cuebrow-content.md", from the current HOME.
+    static QString notchFilePath();
+
+    // The content file's text. No file is noContent; an unreadable file or bytes that are not
+    // UTF-8 fail with the platform's description.
+    ContentReadResult readContent() override;
+    void startWatching(ContentCallback onChange) override;
+    void stopWatching() override;
+
+    bool isWatching() const { return m_isWatching; }
+    const QString &lastContent() const { return m_lastContent; }
+
+    // The Obsidian application, or nothing when it is not installed.
+    static std::optional<QString> obsidianAppPath();
+    // The vault the plugin belongs in: the first open one, else the most recently used.
+    static std::optional<QString> findObsidianVault();
+    static bool isPluginInstalled();
+    static bool isPluginEnabled();
+    // Copies the shipped plugin into the vault and enables it. May ask the user to confirm the
+    // vault folder (a modal prompt), so it runs on the main thread.
+    static InstallResult installPlugin();
+
+    // Prefixes the fixed system folders that obsidianAppPath() looks at ("/opt/Obsidian", ...),
+    // so tests can lay out an installation; an empty root restores the real ones.
+    static void setSystemRootForTesting(const QString &root);
+
+private:
+    friend struct ObsidianSourceProbe;
+
+    enum class ReadKind { initial, poll };
+    struct PendingRead
+    {
+        ReadKind kind;
+        quint64 session;
+        quint64 sequence;
+        ContentCallback callback;
+    };
+
+    // One polling step, run by the timer.
+    void checkForUpdates();
+    void startRead(ReadKind kind);
+    void finishRead(const PendingRead &read, const ContentReadResult &result);
+    void deliver(const QString &text, const ContentCallback &callback);
+
+    static bool requestVaultAccess(const QString &vaultPath);
+    static void enablePluginInConfig(const QString &vaultPath);
+    static InstallResult installPluginFiles(const QString &sourceDir, const QString &vaultPath);
+
+    QTimer *m_fileTimer = nullptr; // child of m_context
+    QString m_lastContent;
+    ContentCallback m_watchCallback;
+    bool m_isWatching = false;
+
+    Reader m_reader;
+    // Receives the results of reads on the main thread. It dies with the source, and with it
+    // every result still on its way, so no task keeps the source alive or reaches a dead one.
+    QObject m_context;
+    // Each startWatching() opens a new session; results of an older one are not shown to it.
+    quint64 m_session = 0;
+    // Reads are numbered as they start, so a slow read never replaces what a later one showed.
+    quint64 m_readSequence = 0;
+    quint64 m_newestAppliedRead = 0;
+    bool m_deliveredThisSession = false;
+    // At most one poll read at a time: a hung file system must not pile up reads.
+    bool m_pollInFlight = false;
+};

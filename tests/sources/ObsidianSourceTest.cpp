@@ -1,0 +1,427 @@
+#include "sources/ObsidianSource.h"
+
+#include "sources/SourceTestSupport.h"
+#include "support/TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString contentFile =
+    QStringLiteral("Library/Application Support/Cuebrow/cuebrow-content.md");
+const QString placeholder = QString::fromUtf8(ObsidianSource::placeholderText);
+
+// The ways the content file can be missing or unusable.
+enum class BadFile { missing, directory, symlinkLoop, invalidUtf8, fifo };
+
+void makeBad(const TempHome &home, BadFile kind)
+{
+    const QString path = home.path() + QLatin1Char('/') + contentFile;
+    QFile::remove(path);
+    QDir(path).removeRecursively();
+    QDir().mkpath(QFileInfo(path).path());
+    switch (kind) {
+    case BadFile::missing:
+        break;
+    case BadFile::directory:
+        QDir().mkpath(path);
+        break;
+    case BadFile::symlinkLoop:
+        QFile::link(path, path);
+        break;
+    case BadFile::invalidUtf8:
+        home.writeFile(contentFile, QByteArray("caf\xe9 \xff\xfe"));
+        break;
+    case BadFile::fifo:
+        ::mkfifo(QFile::encodeName(path).constData(), 0600);
+        break;
+    }
+}
+
+const struct BadCase
+{
+    const char *name;
+    BadFile kind;
+} badFiles[] = {
+    {"missing", BadFile::missing},          {"directory", BadFile::directory},
+    {"symlink loop", BadFile::symlinkLoop}, {"invalid UTF-8", BadFile::invalidUtf8},
+    {"named pipe", BadFile::fifo},
+};
+
+class ObsidianSourceTest : public testing::Test
+{
+protected:
+    void writeContent(const QByteArray &bytes) const { home.writeFile(contentFile, bytes); }
+
+    // One tick, waited out: afterwards any delivery it makes has been made.
+    static void tickAndWait(ObsidianSource &source)
+    {
+        ObsidianSourceProbe::tick(source);
+        ASSERT_TRUE(waitUntil([&] { return !ObsidianSourceProbe::pollInFlight(source); }));
+        settle();
+    }
+
+    TempHome home;
+};
+
+} // namespace
+
+TEST_F(ObsidianSourceTest, ContentFileFollowsHome)
+{
+    EXPECT_EQ(ObsidianSource::notchFilePath(), home.path() + QLatin1Char('/') + contentFile);
+}
+
+TEST_F(ObsidianSourceTest, ReadContentPassesTheFileOnUnchanged)
+{
+    const QByteArray bytes = "\xEF\xBB\xBF# Title\r\n\r\nSpa\xC3\xA7"
+                             "e  \xF0\x9F\x8E\xAC\n\n";
+    writeContent(bytes);
+    const ContentReadResult result = ObsidianSource().readContent();
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.text().toUtf8(), bytes);
+}
+
+TEST_F(ObsidianSourceTest, ReadContentFailures)
+{
+    for (const BadCase &c : badFiles) {
+        SCOPED_TRACE(c.name);
+        makeBad(home, c.kind);
+        const ContentReadResult result = ObsidianSource().readContent();
+        ASSERT_FALSE(result.ok());
+        EXPECT_FALSE(result.errorDescription().isEmpty());
+        // Only a missing file is the source's own error; the rest are the platform's.
+        if (c.kind == BadFile::missing)
+            EXPECT_EQ(result.sourceError(), ContentSourceError::noContent());
+        else
+            EXPECT_FALSE(result.sourceError().has_value())
+                << result.errorDescription().toStdString();
+    }
+}
+
+TEST_F(ObsidianSourceTest, UnusableFileAtTheStartShowsThePlaceholderOnceAndLaterTicksStayQuiet)
+{
+    for (const BadCase &c : badFiles) {
+        SCOPED_TRACE(c.name);
+        makeBad(home, c.kind);
+        ObsidianSource source;
+        Received received;
+        source.startWatching(received.callback());
+        ASSERT_TRUE(waitUntil([&] { return received.count() > 0; }));
+        tickAndWait(source);
+        EXPECT_EQ(*received.texts, QStringList{placeholder});
+        EXPECT_EQ(source.lastContent(), placeholder);
+    }
+}
+
+TEST_F(ObsidianSourceTest, FirstTextIsDeliveredEvenWhenEmptyAndOnlyOnce)
+{
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("# Script\n")}) {
+        SCOPED_TRACE(bytes.toStdString());
+        writeContent(bytes);
+        ObsidianSource source;
+        Received received;
+        source.startWatching(received.callback());
+        ASSERT_TRUE(waitUntil([&] { return received.count() > 0; }));
+        tickAndWait(source);
+        tickAndWait(source);
+        EXPECT_EQ(*received.texts, QStringList{QString::fromUtf8(bytes)});
+    }
+}
+
+TEST_F(ObsidianSourceTest, PollingDeliversOnlyChangedText)
+{
+    ObsidianSource source;
+    Received received;
+    source.startWatching(received.callback());
+    ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }));
+    EXPECT_EQ(received.last(), placeholder);
+
+    writeContent("First");
+    tickAndWait(source);
+    EXPECT_EQ(received.last(), "First");
+
+    writeContent("First"); // identical rewrite
+    tickAndWait(source);
+    writeContent("Second");
+    tickAndWait(source);
+    EXPECT_EQ(*received.texts, (QStringList{placeholder, "First", "Second"}));
+}
+
+TEST_F(ObsidianSourceTest, FileThatBreaksWhilePollingLeavesTheLastText)
+{
+    for (const BadCase &c : badFiles) {
+        SCOPED_TRACE(c.name);
+        makeBad(home, BadFile::missing);
+        writeContent("Shown");
+        ObsidianSource source;
+        Received received;
+        source.startWatching(received.callback());
+        ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }));
+
+        makeBad(home, c.kind);
+        tickAndWait(source);
+        EXPECT_EQ(*received.texts, QStringList{"Shown"});
+        EXPECT_EQ(source.lastContent(), "Shown");
+        EXPECT_TRUE(source.isWatching());
+    }
+}
+
+TEST_F(ObsidianSourceTest, TimerPicksUpTheFileTheNextSecond)
+{
+    ObsidianSource source;
+    Received received;
+    source.startWatching(received.callback());
+    ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }));
+    writeContent("Sent from the note");
+    // One tick a second; the wait allows for a slow, shared machine.
+    EXPECT_TRUE(waitUntil([&] { return received.count() == 2; }));
+    EXPECT_EQ(received.last(), "Sent from the note");
+}
+
+TEST_F(ObsidianSourceTest, RestartDeliversTheSameTextAgainToTheNewCallbackOnly)
+{
+    writeContent("Script");
+    ObsidianSource source;
+    Received first;
+    Received second;
+    source.startWatching(first.callback());
+    ASSERT_TRUE(waitUntil([&] { return first.count() == 1; }));
+
+    source.stopWatching();
+    EXPECT_FALSE(source.isWatching());
+    EXPECT_EQ(source.lastContent(), "Script");
+    source.stopWatching(); // idle: nothing changes
+    EXPECT_EQ(source.lastContent(), "Script");
+
+    source.startWatching(second.callback());
+    ASSERT_TRUE(waitUntil([&] { return second.count() == 1; }));
+    writeContent("Changed");
+    tickAndWait(source);
+    EXPECT_EQ(*first.texts, QStringList{"Script"});
+    EXPECT_EQ(*second.texts, (QStringList{"Script", "Changed"}));
+}
+
+TEST_F(ObsidianSourceTest, StoppedSourceIgnoresItsFirstReadAndTicksNoMore)
+{
+    GatedReader gate;
+    ObsidianSource source(gate.reader());
+    Received received;
+    source.startWatching(received.callback());
+    ObsidianSourceProbe::holdTimer(source);
+    ASSERT_TRUE(gate.waitForCalls(1));
+    source.stopWatching();
+    gate.release(1, "Late");
+    settle();
+    ObsidianSourceProbe::tick(source); // a stopped source has no callback to poll for
+    settle();
+    EXPECT_EQ(received.count(), 0);
+    EXPECT_EQ(gate.calls(), 1);
+}
+
+TEST_F(ObsidianSourceTest, OverlappingReadsDeliverEachTextOnceAndNeverAnOlderOne)
+{
+    // Call 1 is the first read of the watch, call 2 the tick that overlaps it.
+    const struct
+    {
+        const char *name;
+        QString firstRead;
+        QString tickRead;
+        bool tickFinishesFirst;
+        QStringList expected;
+    } cases[] = {
+        {"same text, first read finishes first", "A", "A", false, {"A"}},
+        {"same text, tick finishes first", "A", "A", true, {"A"}},
+        {"file changed, in order", "A", "B", false, {"A", "B"}},
+        // The slow first read saw an older file; showing it would step back.
+        {"file changed, tick finishes first", "A", "B", true, {"B"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        GatedReader gate;
+        ObsidianSource source(gate.reader());
+        Received received;
+        source.startWatching(received.callback());
+        ObsidianSourceProbe::holdTimer(source);
+        ASSERT_TRUE(gate.waitForCalls(1));
+        ObsidianSourceProbe::tick(source);
+        ASSERT_TRUE(gate.waitForCalls(2));
+
+        if (c.tickFinishesFirst) {
+            gate.release(2, c.tickRead);
+            ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }));
+            gate.release(1, c.firstRead);
+        } else {
+            gate.release(1, c.firstRead);
+            ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }));
+            gate.release(2, c.tickRead);
+        }
+        ASSERT_TRUE(waitUntil([&] { return !ObsidianSourceProbe::pollInFlight(source); }));
+        settle();
+        EXPECT_EQ(*received.texts, c.expected);
+        EXPECT_EQ(source.lastContent(), c.expected.last());
+    }
+}
+
+TEST_F(ObsidianSourceTest, TickWhileAPollReadIsUnderWayStartsNoSecondRead)
+{
+    GatedReader gate;
+    ObsidianSource source(gate.reader());
+    Received received;
+    source.startWatching(received.callback());
+    ObsidianSourceProbe::holdTimer(source);
+    gate.release(1, "A");
+    ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }));
+
+    ObsidianSourceProbe::tick(source);
+    ASSERT_TRUE(gate.waitForCalls(2));
+    ObsidianSourceProbe::tick(source);
+    ObsidianSourceProbe::tick(source);
+    settle();
+    EXPECT_EQ(gate.calls(), 2);
+
+    gate.release(2, "B");
+    ASSERT_TRUE(waitUntil([&] { return received.count() == 2; }));
+    ObsidianSourceProbe::tick(source);
+    EXPECT_TRUE(gate.waitForCalls(3));
+}
+
+TEST_F(ObsidianSourceTest, PollReadUnderWayAtStopDeliversAtMostOnce)
+{
+    GatedReader gate;
+    ObsidianSource source(gate.reader());
+    Received received;
+    source.startWatching(received.callback());
+    ObsidianSourceProbe::holdTimer(source);
+    gate.release(1, "A");
+    ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }));
+
+    ObsidianSourceProbe::tick(source);
+    ASSERT_TRUE(gate.waitForCalls(2));
+    source.stopWatching();
+    gate.release(2, "B");
+    ASSERT_TRUE(waitUntil([&] { return !ObsidianSourceProbe::pollInFlight(source); }));
+    settle();
+    ObsidianSourceProbe::tick(source);
+    settle();
+    EXPECT_LE(received.count(), 2);
+    EXPECT_EQ(received.texts->count("B"), received.count() - 1);
+    EXPECT_EQ(gate.calls(), 2);
+}
+
+TEST_F(ObsidianSourceTest, ReadsOfAnEarlierWatchDoNotReachTheNextOne)
+{
+    GatedReader gate;
+    ObsidianSource source(gate.reader());
+    Received first;
+    Received second;
+    source.startWatching(first.callback());
+    ObsidianSourceProbe::holdTimer(source);
+    gate.release(1, "A");
+    ASSERT_TRUE(waitUntil([&] { return first.count() == 1; }));
+    ObsidianSourceProbe::tick(source); // call 2, held
+    ASSERT_TRUE(gate.waitForCalls(2));
+
+    source.startWatching(second.callback()); // call 3
+    ObsidianSourceProbe::holdTimer(source);
+    ASSERT_TRUE(gate.waitForCalls(3));
+    gate.release(2, "Old");
+    ASSERT_TRUE(waitUntil([&] { return !ObsidianSourceProbe::pollInFlight(source); }));
+    gate.release(3, "New");
+    ASSERT_TRUE(waitUntil([&] { return second.count() == 1; }));
+    settle();
+    EXPECT_EQ(*first.texts, QStringList{"A"});
+    EXPECT_EQ(*second.texts, QStringList{"New"});
+}
+
+TEST_F(ObsidianSourceTest, SourceReleasedWhileReadingIsNeitherKeptAliveNorCalledInto)
+{
+    GatedReader gate;
+    Received received;
+    {
+        ObsidianSource source(gate.reader());
+        source.startWatching(received.callback());
+        ObsidianSourceProbe::holdTimer(source);
+        ASSERT_TRUE(gate.waitForCalls(1));
+    }
+    gate.release(1, "After the end");
+    settle(50);
+    EXPECT_EQ(received.count(), 0);
+}
+
+TEST_F(ObsidianSourceTest, CallbackMayStopOrRestartTheSource)
+{
+    writeContent("Script");
+    ObsidianSource source;
+    Received after;
+    int calls = 0;
+    source.startWatching([&](const QString &) {
+        ++calls;
+        source.startWatching(after.callback());
+    });
+    ASSERT_TRUE(waitUntil([&] { return after.count() == 1; }));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(after.last(), "Script");
+
+    source.startWatching([&](const QString &) { source.stopWatching(); });
+    ASSERT_TRUE(waitUntil([&] { return !source.isWatching(); }));
+}
+
+// --- Hostile content files
+
+TEST_F(ObsidianSourceTest, FiftyMegabyteFileIsDeliveredOnceAndWhole)
+{
+    QByteArray bytes;
+    bytes.reserve(50 * 1024 * 1024);
+    const QByteArray line = "A line of a very long script, repeated until it is fifty megabytes.\n";
+    while (bytes.size() + line.size() <= 50 * 1024 * 1024)
+        bytes += line;
+    writeContent(bytes);
+
+    ObsidianSource source;
+    Received received;
+    source.startWatching(received.callback());
+    ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }, 60000));
+    tickAndWait(source);
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received.last().size(), bytes.size());
+}
+
+TEST_F(ObsidianSourceTest, FileRewrittenDuringReadsEndsWithItsFinalText)
+{
+    writeContent("Start");
+    ObsidianSource source;
+    Received received;
+    source.startWatching(received.callback());
+    ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }));
+
+    // Rewritten in place, not atomically: reads may see a truncated or half-written file.
+    const QString path = ObsidianSource::notchFilePath();
+    std::atomic<bool> stop = false;
+    std::thread writer([&] {
+        const QByteArray texts[] = {QByteArray(200000, 'a'), QByteArray("short \xC3\xA9\xC3\xA9")};
+        for (int i = 0; !stop; ++i) {
+            QFile file(path);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(texts[i % 2]);
+        }
+    });
+    for (int i = 0; i < 20; ++i)
+        tickAndWait(source);
+    stop = true;
+    writer.join();
+
+    writeContent("Final");
+    tickAndWait(source);
+    EXPECT_EQ(received.last(), "Final");
+    EXPECT_TRUE(source.isWatching());
+}

@@ -115,48 +115,58 @@ class SummaryReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
-        // Repetitions are averaged.
+        // Repetitions are averaged; when only aggregates are reported, their mean is taken.
         for (const Run &run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0)
-                continue;
-            Total &total = m_totals[run.run_name.function_name + '/' + run.run_name.args];
-            total.seconds += run.real_accumulated_time;
-            total.iterations += static_cast<double>(run.iterations);
+            const std::string name = run.run_name.function_name + '/' + run.run_name.args;
+            const double seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean") {
+                m_totals[name] = {seconds, 1, true};
+            } else if (run.run_type == Run::RT_Iteration && !m_totals[name].fromMean) {
+                m_totals[name].seconds += seconds;
+                m_totals[name].count += 1;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
     void printSummary() const
     {
-        std::printf("\n%-8s %14s %14s %8s %14s\n", "lines", "ours ms", "setMarkdown ms", "ratio",
-                    "ours us/line");
+        std::printf("\n%-8s %10s %15s %7s %18s %20s\n", "lines", "ours ms", "setMarkdown ms",
+                    "ratio", "ours us/line", "render only us/line");
         for (const int lines : {1000, 10000, 100000}) {
             const std::string size = std::to_string(lines);
             const double ours = find("BM_RenderAndAdapter/" + size);
             const double theirs = find("BM_SetMarkdown/" + size);
+            const double render = find("BM_Render/" + size);
             if (ours <= 0 || theirs <= 0)
                 continue;
-            std::printf("%-8d %14.2f %14.2f %8.2f %14.3f\n", lines, ours * 1e3, theirs * 1e3,
-                        ours / theirs, ours / lines * 1e6);
+            std::printf("%-8d %10.2f %15.2f %7.2f %18.3f %20.3f\n", lines, ours * 1e3, theirs * 1e3,
+                        ours / theirs, ours / lines * 1e6, render / lines * 1e6);
         }
-        const double small = find("BM_RenderAndAdapter/1000") / 1000;
-        const double large = find("BM_RenderAndAdapter/100000") / 100000;
-        if (small > 0 && large > 0)
-            std::printf("per-line cost at 100k lines / at 1k lines: %.2f (1.0 = linear)\n",
-                        large / small);
+        for (const char *name : {"BM_RenderAndAdapter", "BM_Render", "BM_SetMarkdown"}) {
+            const double small = find(std::string(name) + "/1000") / 1000;
+            const double large = find(std::string(name) + "/100000") / 100000;
+            if (small > 0 && large > 0)
+                std::printf("%s: per-line cost at 100k lines / at 1k lines = %.2f (1.0 = linear)\n",
+                            name, large / small);
+        }
     }
 
 private:
     struct Total
     {
-        double seconds = 0;
-        double iterations = 0;
+        double seconds = 0; // per iteration, summed over repetitions
+        double count = 0;
+        bool fromMean = false;
     };
 
     double find(const std::string &name) const
     {
         const auto it = m_totals.find(name);
-        return it == m_totals.end() ? 0 : it->second.seconds / it->second.iterations;
+        return it == m_totals.end() || it->second.count == 0
+                   ? 0
+                   : it->second.seconds / it->second.count;
     }
 
     std::map<std::string, Total> m_totals;

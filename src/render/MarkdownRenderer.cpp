@@ -53,8 +53,8 @@ struct InlinePatterns
     SpanPattern code{IcuRegex(QStringLiteral("`([^`]+)`")), QLatin1StringView("`"), {}};
     SpanPattern strike{IcuRegex(QStringLiteral("~~(.+?)~~")), QLatin1StringView("~~"), {}};
 
-    // Marker removal, in this order: doubled markers before single ones, so that "**b**" is not
-    // taken for two italic spans.
+    // Marker removal, in this order. Where spans nest, the order decides the look: a span cleaned
+    // earlier takes the inner markers along with its own attributes ("***x***" ends up bold).
     std::array<SpanPattern, 6> cleaners{{
         {IcuRegex(QStringLiteral("\\*\\*(.+?)\\*\\*")), QLatin1StringView("**"), {}},
         {IcuRegex(QStringLiteral("__(.+?)__")), QLatin1StringView("__"), {}},

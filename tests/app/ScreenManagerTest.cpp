@@ -1,5 +1,6 @@
 #include "app/ScreenManager.h"
 #include "app/DisplayIdentity.h"
+#include "app/ScreenManagerFakes.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,52 +15,16 @@
 
 namespace {
 
-// A display arrangement the test changes by hand; `announce()` is one platform change.
-class FakeScreenList : public ScreenList
-{
-public:
-    std::vector<ScreenInfo> list;
-    std::vector<ScreenInfo> screens() const override { return list; }
-    void announce() { emit changed(); }
-};
-
-ScreenInfo display(const char *name, QRect geometry, std::optional<std::uint32_t> id,
-                   bool builtin = false, bool primary = false)
-{
-    ScreenInfo info;
-    info.name = QString::fromLatin1(name);
-    info.displayID = id;
-    info.geometry = geometry;
-    info.availableGeometry = geometry.adjusted(0, 37, 0, 0);
-    info.builtin = builtin;
-    info.primary = primary;
-    return info;
-}
-
-const ScreenInfo laptopPanel = display("eDP-1", {0, 0, 1512, 982}, 11, true);
-const ScreenInfo externalMain = display("DP-1", {1512, 0, 1920, 1080}, 22, false, true);
-const ScreenInfo sideMonitor = display("HDMI-1", {-1920, 0, 1920, 1080}, 33);
-
-struct Harness
-{
-    FakeScreenList *screens = nullptr;
-    std::unique_ptr<ScreenManager> manager;
-
-    explicit Harness(std::vector<ScreenInfo> list)
-    {
-        auto owned = std::make_unique<FakeScreenList>();
-        owned->list = std::move(list);
-        screens = owned.get();
-        manager = std::make_unique<ScreenManager>(std::move(owned));
-    }
-};
+const ScreenInfo laptopPanel = fakeScreen("eDP-1", {0, 0, 1512, 982}, 11, true);
+const ScreenInfo externalMain = fakeScreen("DP-1", {1512, 0, 1920, 1080}, 22, false, true);
+const ScreenInfo sideMonitor = fakeScreen("HDMI-1", {-1920, 0, 1920, 1080}, 33);
 
 } // namespace
 
 TEST(ScreenManagerTest, PreferredScreenFallsBackInTheWrittenOrder)
 {
-    const ScreenInfo anonymousPanel = display("eDP-2", {0, 0, 800, 600}, std::nullopt, true);
-    const ScreenInfo notMain = display("DP-2", {0, 0, 1024, 768}, 44);
+    const ScreenInfo anonymousPanel = fakeScreen("eDP-2", {0, 0, 800, 600}, std::nullopt, true);
+    const ScreenInfo notMain = fakeScreen("DP-2", {0, 0, 1024, 768}, 44);
     struct Case
     {
         const char *what;
@@ -89,7 +54,7 @@ TEST(ScreenManagerTest, PreferredScreenFallsBackInTheWrittenOrder)
         {"no screens at all", {}, 11u, ""},
     };
     for (const Case &c : cases) {
-        Harness h(c.screens);
+        FakeScreens h(c.screens);
         h.manager->preferredDisplayID = c.pin;
         const ScreenInfo chosen = h.manager->preferredScreen();
         EXPECT_EQ(chosen.name, c.expected) << c.what;
@@ -102,7 +67,7 @@ TEST(ScreenManagerTest, PreferredScreenFallsBackInTheWrittenOrder)
 
 TEST(ScreenManagerTest, UnpluggedPinFallsBackAndComesBackWithOneAnnouncementPerChange)
 {
-    Harness h({externalMain, laptopPanel, sideMonitor});
+    FakeScreens h({externalMain, laptopPanel, sideMonitor});
     h.manager->preferredDisplayID = 33;
     int announced = 0;
     int callbacks = 0;
@@ -129,7 +94,7 @@ TEST(ScreenManagerTest, UnpluggedPinFallsBackAndComesBackWithOneAnnouncementPerC
 
 TEST(ScreenManagerTest, AssigningTheCallbackReplacesTheOldOne)
 {
-    Harness h({laptopPanel});
+    FakeScreens h({laptopPanel});
     int first = 0;
     int second = 0;
     h.manager->onScreenChange = [&] { ++first; };

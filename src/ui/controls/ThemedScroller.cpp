@@ -12,6 +12,35 @@ ThemedScroller::ThemedScroller(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_hideTimer.setSingleShot(true);
+    connect(&m_hideTimer, &QTimer::timeout, this, [this] {
+        m_fade.setStartValue(m_visibility);
+        m_fade.setEndValue(0.0);
+        m_fade.start();
+    });
+    m_fade.setDuration(fadeMs);
+    connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_visibility = value.toDouble();
+        update();
+    });
+}
+
+void ThemedScroller::setOverlayStyle(bool overlay)
+{
+    m_overlay = overlay;
+    m_hideTimer.stop();
+    m_fade.stop();
+    m_visibility = overlay ? 0 : 1;
+    update();
+}
+
+void ThemedScroller::flash()
+{
+    m_fade.stop();
+    m_visibility = 1;
+    if (m_overlay)
+        m_hideTimer.start(autoHideDelayMs);
+    update();
 }
 
 void ThemedScroller::setScrollState(double position, double maximum, double visibleLength)
@@ -23,7 +52,9 @@ void ThemedScroller::setScrollState(double position, double maximum, double visi
         return;
     m_value = value;
     m_proportion = proportion;
-    update();
+    // Auto-scroll moves the position every frame; a faded-out knob needs no repaint for it.
+    if (m_visibility > 0)
+        update();
 }
 
 QRectF ThemedScroller::knobRect() const
@@ -40,9 +71,10 @@ QRectF ThemedScroller::knobRect() const
 void ThemedScroller::paintEvent(QPaintEvent *)
 {
     // Nothing to scroll, nothing to show.
-    if (m_proportion >= 1)
+    if (m_proportion >= 1 || m_visibility <= 0)
         return;
     QPainter painter(this);
+    painter.setOpacity(m_visibility);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), slotColor);
 

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QTimer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 // A vertical scroll indicator: a faint dark slot and a grey capsule knob. It only shows a
@@ -34,6 +36,16 @@ public:
     // Half the knob's width: a capsule.
     static double knobCornerRadius(const QRectF &knob) { return knob.width() / 2; }
 
+    // Overlay style: invisible until flash(), then fading out once `autoHideDelayMs` have
+    // passed without another flash. Without it the scroller always shows (when it can scroll).
+    void setOverlayStyle(bool overlay);
+    bool isOverlayStyle() const { return m_overlay; }
+    void flash();
+    int autoHideDelayMs = 1000;
+    static constexpr int fadeMs = 250;
+    // 1 fully shown, 0 faded out.
+    double visibility() const { return m_visibility; }
+
     QSize sizeHint() const override { return {defaultWidth, 100}; }
 
 protected:
@@ -42,4 +54,8 @@ protected:
 private:
     double m_value = 0;
     double m_proportion = 1;
+    bool m_overlay = false;
+    double m_visibility = 1;
+    QTimer m_hideTimer;
+    QVariantAnimation m_fade;
 };

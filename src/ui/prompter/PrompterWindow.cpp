@@ -4,7 +4,9 @@
 #include "platform/WindowEffects.h"
 #include "settings/AppSettings.h"
 #include "ui/controls/PressableButton.h"
+#include "ui/controls/ThemedScroller.h"
 #include "ui/controls/TrafficLightCloseButton.h"
+#include "ui/prompter/ScriptView.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -109,6 +111,15 @@ PressableButton *PrompterWindow::createWhiteButton(const QString &text, int size
 
 void PrompterWindow::setupUI()
 {
+    // First, so that the controls stay above it.
+    scriptView = new ScriptView(this);
+    scriptView->setDefaultTextColor(scriptColor);
+    scroller = new ThemedScroller(scriptView);
+    scroller->setOverlayStyle(true);
+    connect(scriptView, &ScriptView::scrollPositionChanged, this, &PrompterWindow::updateScroller);
+    connect(scriptView, &ScriptView::scrollRangeChanged, this, &PrompterWindow::updateScroller);
+    connect(scriptView, &ScriptView::userScrolled, scroller, &ThemedScroller::flash);
+
     quitButton = new TrafficLightCloseButton(this);
     quitButton->resize(quitSize, quitSize);
     quitButton->setFocusPolicy(Qt::NoFocus);
@@ -255,6 +266,8 @@ void PrompterWindow::applyCornerStyle()
     // The corners change once the frame has arrived: a collapsing window stays rounded while
     // it shrinks, an expanding one squares until it is full height.
     m_cornerRadius = m_collapsed ? 0 : cornerRadiusExpanded;
+    // A hidden window gets no resize events, so the content follows the final frame here.
+    layoutContent();
     update();
 }
 
@@ -284,6 +297,7 @@ void PrompterWindow::updateSourceModeIndicator(SourceMode mode)
     pasteButton->setFont(systemFont(14, QFont::Normal));
     pasteButton->setToolTip(file ? QStringLiteral("Switch to clipboard mode (paste)")
                                  : QStringLiteral("Switch back to file mode"));
+    layoutContent();
 }
 
 void PrompterWindow::updateSourceIndicator(SourceType sourceType)
@@ -326,11 +340,25 @@ void PrompterWindow::updateSourceIndicator(SourceType sourceType)
     layoutContent();
 }
 
+void PrompterWindow::updateScroller()
+{
+    scroller->setScrollState(scriptView->scrollPosition(), scriptView->maximumScrollPosition(),
+                             scriptView->height());
+}
+
 void PrompterWindow::layoutContent()
 {
     if (!quitButton)
         return;
     const int w = width();
+    // Collapsed, the script has no height at all; expanded, it fills the window below the
+    // band, 10 points in from the sides and the bottom.
+    const int scriptHeight = m_collapsed ? 0 : std::max(height() - scriptTop - margin, 0);
+    scriptView->setGeometry(margin, scriptTop, std::max(w - 2 * margin, 0), scriptHeight);
+    scroller->setGeometry(scriptView->width() - ThemedScroller::defaultWidth, 0,
+                          ThemedScroller::defaultWidth, scriptHeight);
+    updateScroller();
+
     const double centreY = m_quitButtonTop + quitSize * 0.5;
     const auto onRow = [centreY](QWidget *widget, int x, int width, int height) {
         widget->setGeometry(x, int(std::lround(centreY - height * 0.5)), width, height);

@@ -15,6 +15,8 @@ class PressableButton;
 class QLabel;
 class QPropertyAnimation;
 class ScreenManager;
+class ScriptView;
+class ThemedScroller;
 class TrafficLightCloseButton;
 
 // The frameless window that hangs from the top edge of the chosen display. Its top band, as high
@@ -33,6 +35,11 @@ public:
     static constexpr double minimumMenuBarHeight = 24;
     static constexpr double expandedMinimumHeight = 100;
     static constexpr int frameAnimationMs = 200;
+
+    // The script, below the control band, and its overlay scroll indicator (a child of the
+    // script view, following its position).
+    ScriptView *scriptView = nullptr;
+    ThemedScroller *scroller = nullptr;
 
     // The controls, created by the constructor and owned by the window; the owner connects
     // their clicked() signals. The quit button quits the application until the owner gives it
@@ -94,6 +101,7 @@ private:
     void setFrame(const QRect &frame, bool animate);
     void finishFrameAnimation();
     void applyCornerStyle();
+    void updateScroller();
 
     AppSettings &m_settings;
     QPointer<ScreenManager> m_screenManager;

@@ -258,3 +258,20 @@ TEST(ThemedScrollerTest, NothingIsDrawnWhenEverythingIsVisible)
     EXPECT_DOUBLE_EQ(scroller.knobProportion(), 1);
     EXPECT_EQ(render(scroller).pixelColor(5, 50).alpha(), 0);
 }
+
+TEST(ThemedScrollerTest, OverlayStyleShowsOnFlashAndFadesAway)
+{
+    ThemedScroller scroller;
+    scroller.resize(10, 100);
+    scroller.setScrollState(50, 200, 100);
+    scroller.setOverlayStyle(true);
+    EXPECT_EQ(render(scroller).pixelColor(5, 50).alpha(), 0) << "hidden until scrolled";
+
+    scroller.autoHideDelayMs = 20;
+    scroller.flash();
+    EXPECT_GT(render(scroller).pixelColor(5, 50).alpha(), 0);
+    scroller.flash();
+    EXPECT_DOUBLE_EQ(scroller.visibility(), 1) << "a new flash restarts the delay";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return scroller.visibility() == 0; }, 2000));
+    EXPECT_EQ(render(scroller).pixelColor(5, 50).alpha(), 0);
+}

@@ -3,7 +3,9 @@
 #include "app/ScreenManagerFakes.h"
 #include "settings/AppSettings.h"
 #include "ui/controls/PressableButton.h"
+#include "ui/controls/ThemedScroller.h"
 #include "ui/controls/TrafficLightCloseButton.h"
+#include "ui/prompter/ScriptView.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,6 +13,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,7 @@ TEST(PrompterWindowTest, ControlRowIsLaidOutOnTheQuitButtonsCentre)
 {
     WindowFixture f;
     PrompterWindow &w = *f.window;
+    EXPECT_EQ(w.scriptView->geometry(), QRect(10, 44, 580, 146));
     EXPECT_EQ(w.quitButton->geometry(), QRect(10, 13, 12, 12));
     EXPECT_EQ(w.minimizeButton->geometry().left(), 26);
     EXPECT_EQ(w.configButton->geometry().left(), 48);
@@ -150,7 +154,8 @@ TEST(PrompterWindowTest, ControlRowIsLaidOutOnTheQuitButtonsCentre)
     // Whole pixels only: every control sits within half a pixel of the band's centre line.
     const double centre = w.quitButtonTop() + 6;
     for (QWidget *control : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (control->objectName().startsWith(QLatin1String("prompter_"))) {
+        if (control->objectName().startsWith(QLatin1String("prompter_")) &&
+            control != w.scriptView) {
             EXPECT_NEAR(centreY(control), centre, 0.5) << control->objectName().toStdString();
         }
     }
@@ -162,6 +167,14 @@ TEST(PrompterWindowTest, ControlRowIsLaidOutOnTheQuitButtonsCentre)
     EXPECT_GT(wider.width(), source.width());
     EXPECT_EQ(wider.left() + wider.width(), 600 - 35 - 4);
     EXPECT_EQ(w.statsLabel->geometry().left() + w.statsLabel->width(), wider.left() - 3 - 12 - 6);
+
+    // Any new text keeps the label's trailing edge, as its own width would.
+    w.show();
+    w.sourceLabel->setText(QStringLiteral("A MUCH LONGER SOURCE NAME"));
+    QCoreApplication::processEvents();
+    const QRect longest = w.sourceLabel->geometry();
+    EXPECT_GT(longest.width(), wider.width());
+    EXPECT_EQ(longest.left() + longest.width(), 600 - 35 - 4);
 }
 
 TEST(PrompterWindowTest, CollapseKeepsTheTopEdgeAndExpandRestoresTheSavedHeight)
@@ -190,12 +203,14 @@ TEST(PrompterWindowTest, CollapseKeepsTheTopEdgeAndExpandRestoresTheSavedHeight)
             << c.what;
         EXPECT_DOUBLE_EQ(f.window->cornerRadius(), 0) << c.what;
         EXPECT_EQ(f.window->minimizeButton->text(), QStringLiteral("\u25A1")) << c.what;
+        EXPECT_EQ(f.window->scriptView->height(), 0) << c.what;
 
         f.toggleAndSettle();
         EXPECT_FALSE(f.window->isCollapsed()) << c.what;
         EXPECT_EQ(f.window->geometry(), QRect(before.left(), 100, 600, c.expandsTo)) << c.what;
         EXPECT_DOUBLE_EQ(f.window->cornerRadius(), 16) << c.what;
         EXPECT_EQ(f.window->minimizeButton->text(), QStringLiteral("\u2014")) << c.what;
+        EXPECT_EQ(f.window->scriptView->height(), c.expandsTo - 54) << c.what;
     }
 }
 
@@ -225,6 +240,23 @@ TEST(PrompterWindowTest, UpdateFrameWhileCollapsedKeepsTheCollapsedLook)
     EXPECT_EQ(f.window->geometry(), QRect(456, 0, 600, 300));
     EXPECT_DOUBLE_EQ(f.window->cornerRadius(), 0);
     EXPECT_EQ(f.window->minimizeButton->text(), QStringLiteral("\u25A1"));
+    EXPECT_EQ(f.window->scriptView->height(), 0) << "the script stays folded away";
+}
+
+TEST(PrompterWindowTest, ScrollerFollowsTheScript)
+{
+    WindowFixture f;
+    ScriptView &view = *f.window->scriptView;
+    auto *document = new QTextDocument;
+    document->setPlainText(QString(QStringLiteral("line\n")).repeated(300));
+    view.setDocument(document);
+    ASSERT_GT(view.maximumScrollPosition(), 0);
+    EXPECT_EQ(f.window->scroller->geometry(), QRect(570, 0, 10, 146));
+    EXPECT_NEAR(f.window->scroller->knobProportion(), 146 / view.documentHeight(), 1e-9);
+
+    view.setScrollPosition(view.maximumScrollPosition() / 4 + 0.25);
+    EXPECT_NEAR(f.window->scroller->value(), 0.25 + 0.25 / view.maximumScrollPosition(), 1e-9);
+    EXPECT_DOUBLE_EQ(f.window->scroller->visibility(), 0) << "overlay: hidden while not flashed";
 }
 
 TEST(PrompterWindowTest, MinimizeTitleIsABoldDashOrAHeavySquare)

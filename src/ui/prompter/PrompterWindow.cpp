@@ -1,0 +1,454 @@
+#include "ui/prompter/PrompterWindow.h"
+
+#include "app/ScreenManager.h"
+#include "platform/WindowEffects.h"
+#include "settings/AppSettings.h"
+#include "ui/controls/PressableButton.h"
+#include "ui/controls/ThemedScroller.h"
+#include "ui/controls/TrafficLightCloseButton.h"
+#include "ui/prompter/ScriptView.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Sizes are in device-independent pixels, the unit of every other length in the window, so a
+// "14" title is 14 pixels high whatever the font DPI.
+QFont systemFont(int pixelSize, QFont::Weight weight)
+{
+    static const bool hasInter = QFontDatabase::families().contains(QStringLiteral("Inter"));
+    QFont font = hasInter ? QFont(QStringLiteral("Inter"))
+                          : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}
+
+const QColor systemGreen(48, 209, 88);
+const QColor systemOrange(255, 159, 10);
+const QColor systemYellow(255, 214, 10);
+const QColor systemBlue(10, 132, 255);
+const QColor obsidianViolet = QColor::fromRgbF(0.49f, 0.23f, 0.93f);
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    widget->setPalette(palette);
+}
+
+void describe(QWidget *widget, const QString &toolTip, const QString &label, const QString &id)
+{
+    widget->setToolTip(toolTip);
+    widget->setAccessibleName(label);
+    widget->setObjectName(id);
+}
+
+QRect roundedRect(double x, double y, double w, double h)
+{
+    return {int(std::lround(x)), int(std::lround(y)), int(std::lround(w)), int(std::lround(h))};
+}
+
+// Control-row geometry: buttons sit on the quit button's vertical centre.
+constexpr int margin = 10;
+constexpr int quitSize = 12;
+constexpr int smallButtonSize = 20;
+constexpr int pasteSize = 25;
+constexpr int iconSize = 12;
+constexpr int sourceLabelMinimumWidth = 30;
+constexpr int scriptTop = 44;
+
+} // namespace
+
+const QColor PrompterWindow::scriptColor = QColor::fromRgbF(0.82f, 0.71f, 0.55f, 1.0f);
+
+PrompterWindow::PrompterWindow(AppSettings &settings, QWidget *parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
+    , m_settings(settings)
+    , m_frameAnimation(new QPropertyAnimation(this, "geometry", this))
+{
+    setWindowTitle(QStringLiteral("Cuebrow"));
+    setObjectName(QStringLiteral("prompter"));
+    // Transparent outside the painted shape, so the rounded bottom corners show the screen.
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_frameAnimation->setDuration(frameAnimationMs);
+    m_frameAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_frameAnimation, &QAbstractAnimation::finished, this,
+            &PrompterWindow::applyCornerStyle);
+
+    setupUI();
+    updateFrame();
+}
+
+PrompterWindow::~PrompterWindow() = default;
+
+PressableButton *PrompterWindow::createWhiteButton(const QString &text, int size)
+{
+    auto *button = new PressableButton(this);
+    button->setText(text);
+    button->setFont(systemFont(size, QFont::Bold));
+    setTextColor(button, Qt::white);
+    // The prompter never takes keyboard focus from its buttons: the keys belong to the script.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAlphaValue(0.6);
+    button->normalAlpha = 0.6;
+    button->pressedAlpha = 0.3;
+    return button;
+}
+
+void PrompterWindow::setupUI()
+{
+    // First, so that the controls stay above it.
+    scriptView = new ScriptView(this);
+    scriptView->setDefaultTextColor(scriptColor);
+    scroller = new ThemedScroller(scriptView);
+    scroller->setOverlayStyle(true);
+    connect(scriptView, &ScriptView::scrollPositionChanged, this, &PrompterWindow::updateScroller);
+    connect(scriptView, &ScriptView::scrollRangeChanged, this, &PrompterWindow::updateScroller);
+    connect(scriptView, &ScriptView::userScrolled, scroller, &ThemedScroller::flash);
+
+    quitButton = new TrafficLightCloseButton(this);
+    quitButton->resize(quitSize, quitSize);
+    quitButton->setFocusPolicy(Qt::NoFocus);
+    describe(quitButton, QStringLiteral("Quit Cuebrow"), QStringLiteral("Quit"),
+             QStringLiteral("prompter_quitButton"));
+    connect(quitButton, &QAbstractButton::clicked, qApp, &QCoreApplication::quit);
+
+    minimizeButton = createWhiteButton(QStringLiteral("\u2014"), 12);
+    describe(minimizeButton, QStringLiteral("Minimize/Expand window"), QStringLiteral("Minimize"),
+             QStringLiteral("prompter_minimizeButton"));
+
+    configButton = createWhiteButton(QStringLiteral("\u2699\uFE0E"), 16);
+    describe(configButton, QStringLiteral("Open Settings"), QStringLiteral("Settings"),
+             QStringLiteral("prompter_configButton"));
+
+    autoScrollButton = createWhiteButton(QStringLiteral("\u23EF"), 16);
+    describe(autoScrollButton, QStringLiteral("Toggle auto-scroll"),
+             QStringLiteral("Toggle Auto-Scroll"), QStringLiteral("prompter_autoScrollButton"));
+
+    statsLabel = new QLabel(this);
+    statsLabel->setFont(systemFont(11, QFont::Medium));
+    setTextColor(statsLabel, systemGreen);
+    statsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    describe(statsLabel, QString(), QStringLiteral("Reading statistics"),
+             QStringLiteral("prompter_statsLabel"));
+
+    sourceIconView = new QLabel(this);
+    sourceIconView->setScaledContents(true);
+    sourceIconView->hide();
+
+    sourceLabel = new QLabel(QStringLiteral("CLIP"), this);
+    sourceLabel->setFont(systemFont(9, QFont::Bold));
+    setTextColor(sourceLabel, systemOrange);
+    sourceLabel->setAlignment(Qt::AlignCenter);
+    describe(sourceLabel, QString(), QStringLiteral("Content source"),
+             QStringLiteral("prompter_sourceLabel"));
+
+    pasteButton = createWhiteButton(QStringLiteral("\U0001F4CB"), 12);
+    describe(pasteButton, QStringLiteral("Toggle: Paste from clipboard / Back to file"),
+             QStringLiteral("Toggle content source"), QStringLiteral("prompter_pasteButton"));
+
+    updateMinimizeButtonAppearance();
+    updateSourceModeIndicator(SourceMode::file);
+}
+
+double PrompterWindow::menuBarHeight(const QRect &geometry, const QRect &availableGeometry)
+{
+    return std::max<double>(availableGeometry.top() - geometry.top(), minimumMenuBarHeight);
+}
+
+double PrompterWindow::menuBarHeight() const
+{
+    // The screen Qt puts a shown window on; before that, the one it is going to.
+    if (isVisible() && windowHandle() && windowHandle()->screen()) {
+        const QScreen *screen = windowHandle()->screen();
+        return menuBarHeight(screen->geometry(), screen->availableGeometry());
+    }
+    if (m_screenManager) {
+        const ScreenInfo screen = m_screenManager->preferredScreen();
+        return menuBarHeight(screen.geometry, screen.availableGeometry);
+    }
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return menuBarHeight(screen->geometry(), screen->availableGeometry());
+    return minimumMenuBarHeight;
+}
+
+void PrompterWindow::setScreenManager(ScreenManager *screenManager)
+{
+    m_screenManager = screenManager;
+}
+
+void PrompterWindow::updateFrame()
+{
+    const double w = m_settings.width;
+    const double h = m_settings.height;
+    const double dx = m_settings.xOffset;
+    double x = 0;
+    double y = 0;
+    if (m_screenManager) {
+        const QRect s = m_screenManager->preferredScreen().geometry;
+        x = s.left() + (s.width() - w) * 0.5 + dx;
+        x = std::max<double>(s.left(), std::min(x, s.left() + s.width() - w));
+        y = s.top();
+    } else {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        // Relative to the origin and unclamped: the window is then where the settings say.
+        x = (screen->geometry().width() - w) * 0.5 + dx;
+        y = 0;
+    }
+    setFrame(roundedRect(x, y, w, h), false);
+
+    m_quitButtonTop = (menuBarHeight() - quitSize) * 0.5;
+    layoutContent();
+    update();
+}
+
+void PrompterWindow::setFrame(const QRect &frame, bool animate)
+{
+    finishFrameAnimation();
+    m_frame = frame;
+    if (animate) {
+        m_frameAnimation->setStartValue(geometry());
+        m_frameAnimation->setEndValue(frame);
+        m_frameAnimation->start();
+    } else {
+        setGeometry(frame);
+    }
+}
+
+void PrompterWindow::finishFrameAnimation()
+{
+    // A toggle or a new frame during the animation starts from where the animation was going,
+    // so the saved height is never a height half-way.
+    if (m_frameAnimation->state() == QAbstractAnimation::Stopped)
+        return;
+    m_frameAnimation->stop();
+    setGeometry(m_frameAnimation->endValue().toRect());
+    applyCornerStyle();
+}
+
+void PrompterWindow::toggleCollapsed()
+{
+    finishFrameAnimation();
+    const QRect f = geometry();
+    if (m_collapsed) {
+        const double h = std::max(m_expandedHeight, expandedMinimumHeight);
+        m_collapsed = false;
+        layoutContent();
+        setFrame(roundedRect(f.x(), f.top(), f.width(), h), true);
+    } else {
+        m_expandedHeight = f.height();
+        const double m = menuBarHeight();
+        m_collapsed = true;
+        layoutContent();
+        setFrame(roundedRect(f.x(), f.top(), f.width(), m), true);
+    }
+    updateMinimizeButtonAppearance();
+}
+
+void PrompterWindow::applyCornerStyle()
+{
+    // The corners change once the frame has arrived: a collapsing window stays rounded while
+    // it shrinks, an expanding one squares until it is full height.
+    m_cornerRadius = m_collapsed ? 0 : cornerRadiusExpanded;
+    // A hidden window gets no resize events, so the content follows the final frame here.
+    layoutContent();
+    update();
+}
+
+void PrompterWindow::updateMinimizeButtonAppearance()
+{
+    if (!minimizeButton)
+        return;
+    if (m_collapsed) {
+        minimizeButton->setText(QStringLiteral("\u25A1"));
+        minimizeButton->setFont(systemFont(14, QFont::DemiBold));
+        // Filled and outlined, so the square looks as heavy as the bold dash.
+        minimizeButton->setTitleStrokeWidth(-2.0);
+    } else {
+        minimizeButton->setText(QStringLiteral("\u2014"));
+        minimizeButton->setFont(systemFont(14, QFont::Bold));
+        minimizeButton->setTitleStrokeWidth(0);
+    }
+}
+
+void PrompterWindow::updateSourceModeIndicator(SourceMode mode)
+{
+    const bool file = mode == SourceMode::file;
+    sourceLabel->setText(file ? QStringLiteral("FILE") : QStringLiteral("CLIP"));
+    setTextColor(sourceLabel, file ? systemBlue : systemOrange);
+    pasteButton->setIcon(QIcon());
+    pasteButton->setText(file ? QStringLiteral("\U0001F4CB") : QStringLiteral("\U0001F4C4"));
+    pasteButton->setFont(systemFont(14, QFont::Normal));
+    pasteButton->setToolTip(file ? QStringLiteral("Switch to clipboard mode (paste)")
+                                 : QStringLiteral("Switch back to file mode"));
+    layoutContent();
+}
+
+void PrompterWindow::updateSourceIndicator(SourceType sourceType)
+{
+    switch (sourceType) {
+    case SourceType::obsidian:
+        setTextColor(sourceLabel, obsidianViolet);
+        break;
+    case SourceType::appleNotes:
+        setTextColor(sourceLabel, systemYellow);
+        break;
+    case SourceType::clipboard:
+        setTextColor(sourceLabel, systemOrange);
+        break;
+    }
+    pasteButton->setToolTip(QStringLiteral("Cycle content source (current: ") +
+                            displayName(sourceType) + QStringLiteral(")"));
+    sourceIconView->clear();
+    sourceIconView->hide();
+
+    const QIcon appIcon =
+        sourceType == SourceType::obsidian && obsidianAppIcon ? obsidianAppIcon() : QIcon();
+    if (sourceType == SourceType::clipboard) {
+        sourceLabel->setText(QStringLiteral("CLIP \u00B7 Ctrl+V"));
+        pasteButton->setIcon(QIcon());
+        pasteButton->setText(QStringLiteral("\U0001F4CB"));
+    } else if (!appIcon.isNull()) {
+        sourceLabel->setText(QStringLiteral("OBSIDIAN"));
+        pasteButton->setIconSize(QSize(20, 20));
+        pasteButton->setIcon(appIcon);
+        pasteButton->setText(QString());
+    } else {
+        const bool obsidian = sourceType == SourceType::obsidian;
+        sourceLabel->setText(obsidian ? QStringLiteral("OBSIDIAN") : QStringLiteral("NOTES"));
+        pasteButton->setIcon(QIcon());
+        pasteButton->setText(obsidian ? QStringLiteral("\U0001F4C4")
+                                      : QStringLiteral("\U0001F4DD"));
+    }
+    pasteButton->setFont(systemFont(14, QFont::Normal));
+    layoutContent();
+}
+
+void PrompterWindow::updateScroller()
+{
+    scroller->setScrollState(scriptView->scrollPosition(), scriptView->maximumScrollPosition(),
+                             scriptView->height());
+}
+
+void PrompterWindow::layoutContent()
+{
+    if (!quitButton)
+        return;
+    const int w = width();
+    // Collapsed, the script has no height at all; expanded, it fills the window below the
+    // band, 10 points in from the sides and the bottom.
+    const int scriptHeight = m_collapsed ? 0 : std::max(height() - scriptTop - margin, 0);
+    scriptView->setGeometry(margin, scriptTop, std::max(w - 2 * margin, 0), scriptHeight);
+    scroller->setGeometry(scriptView->width() - ThemedScroller::defaultWidth, 0,
+                          ThemedScroller::defaultWidth, scriptHeight);
+    updateScroller();
+
+    const double centreY = m_quitButtonTop + quitSize * 0.5;
+    const auto onRow = [centreY](QWidget *widget, int x, int width, int height) {
+        widget->setGeometry(x, int(std::lround(centreY - height * 0.5)), width, height);
+    };
+
+    quitButton->setGeometry(margin, int(std::lround(m_quitButtonTop)), quitSize, quitSize);
+    const int minimizeX = margin + quitSize + 4;
+    onRow(minimizeButton, minimizeX, smallButtonSize, smallButtonSize);
+    const int configX = minimizeX + smallButtonSize + 2;
+    onRow(configButton, configX, smallButtonSize, smallButtonSize);
+    const int autoScrollX = configX + smallButtonSize + 2;
+    onRow(autoScrollButton, autoScrollX, smallButtonSize, smallButtonSize);
+
+    const int pasteX = w - margin - pasteSize;
+    onRow(pasteButton, pasteX, pasteSize, pasteSize);
+    const QSize sourceHint = sourceLabel->sizeHint();
+    const int sourceWidth = std::max(sourceHint.width(), sourceLabelMinimumWidth);
+    const int sourceX = pasteX - 4 - sourceWidth;
+    onRow(sourceLabel, sourceX, sourceWidth, sourceHint.height());
+    // Hidden, the icon still holds its place between the statistics and the source name.
+    const int iconX = sourceX - 3 - iconSize;
+    onRow(sourceIconView, iconX, iconSize, iconSize);
+    // Right-aligned up to its trailing edge, so a new text needs no new layout.
+    const int statsRight = iconX - 6;
+    const int statsLeft = autoScrollX + smallButtonSize + 2;
+    onRow(statsLabel, statsLeft, std::max(statsRight - statsLeft, 0),
+          statsLabel->sizeHint().height());
+}
+
+bool PrompterWindow::event(QEvent *event)
+{
+    // A label whose text changed asks its parent for a new layout.
+    if (event->type() == QEvent::LayoutRequest)
+        layoutContent();
+    return QWidget::event(event);
+}
+
+void PrompterWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutContent();
+}
+
+void PrompterWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The native window exists but is not mapped yet: window-manager hints set now apply from
+    // the first frame on. The window manager drops them when the window is hidden, so every
+    // show sets them again.
+    QWindow *window = windowHandle();
+    WindowEffects::excludeFromCapture(window);
+    WindowEffects::setStickyOnAllDesktops(window);
+    WindowEffects::skipTaskbarAndPager(window);
+    layoutContent();
+
+    // Some window managers (openbox) report a frameless window at (0, 0) once they have mapped
+    // it, and Qt believes them although the window is where it was asked to be. The first
+    // such report after a show is answered by asking for the frame again.
+    m_reapplyFrameOnMove = true;
+}
+
+void PrompterWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (!m_reapplyFrameOnMove || !event->spontaneous() ||
+        m_frameAnimation->state() != QAbstractAnimation::Stopped || pos() == m_frame.topLeft())
+        return;
+    m_reapplyFrameOnMove = false;
+    setGeometry(m_frame);
+}
+
+void PrompterWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    const double radius = std::min({m_cornerRadius, r.width() / 2, r.height()});
+    if (radius <= 0) {
+        painter.fillRect(r, Qt::black);
+        return;
+    }
+    // Square top corners against the screen edge, round bottom ones.
+    QPainterPath shape;
+    shape.moveTo(r.topLeft());
+    shape.lineTo(r.topRight());
+    shape.lineTo(r.right(), r.bottom() - radius);
+    shape.arcTo(QRectF(r.right() - 2 * radius, r.bottom() - 2 * radius, 2 * radius, 2 * radius), 0,
+                -90);
+    shape.lineTo(r.left() + radius, r.bottom());
+    shape.arcTo(QRectF(r.left(), r.bottom() - 2 * radius, 2 * radius, 2 * radius), -90, -90);
+    shape.closeSubpath();
+    painter.fillPath(shape, Qt::black);
+}

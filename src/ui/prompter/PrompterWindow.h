@@ -1,0 +1,116 @@
+#pragma once
+
+#include "settings/SettingsTypes.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+
+class AppSettings;
+class PressableButton;
+class QLabel;
+class QPropertyAnimation;
+class ScreenManager;
+class ScriptView;
+class ThemedScroller;
+class TrafficLightCloseButton;
+
+// The frameless window that hangs from the top edge of the chosen display. Its top band, as high
+// as the menu bar, carries a row of small controls; below it the script scrolls. Only the two
+// bottom corners are rounded, so the window reads as part of the screen's top edge.
+class PrompterWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PrompterWindow(AppSettings &settings, QWidget *parent = nullptr);
+    ~PrompterWindow() override;
+
+    static const QColor scriptColor;
+    static constexpr double cornerRadiusExpanded = 16;
+    static constexpr double minimumMenuBarHeight = 24;
+    static constexpr double expandedMinimumHeight = 100;
+    static constexpr int frameAnimationMs = 200;
+
+    // The script, below the control band, and its overlay scroll indicator (a child of the
+    // script view, following its position).
+    ScriptView *scriptView = nullptr;
+    ThemedScroller *scroller = nullptr;
+
+    // The controls, created by the constructor and owned by the window; the owner connects
+    // their clicked() signals. The quit button quits the application until the owner gives it
+    // its own action: disconnect(quitButton, &QAbstractButton::clicked, nullptr, nullptr) first.
+    TrafficLightCloseButton *quitButton = nullptr;
+    PressableButton *minimizeButton = nullptr;
+    PressableButton *configButton = nullptr;
+    PressableButton *autoScrollButton = nullptr;
+    QLabel *statsLabel = nullptr;
+    QLabel *sourceIconView = nullptr;
+    QLabel *sourceLabel = nullptr;
+    PressableButton *pasteButton = nullptr;
+
+    // The icon of the Obsidian application, or a null icon when it is not installed; asked by
+    // updateSourceIndicator(). Absent means no icon.
+    std::function<QIcon()> obsidianAppIcon;
+
+    // Not owned; the window follows it from the next updateFrame() on.
+    void setScreenManager(ScreenManager *screenManager);
+    ScreenManager *screenManager() const { return m_screenManager; }
+
+    // Places the window at the top edge of the preferred display, centred and shifted by the
+    // settings' xOffset, and sizes it from the settings. Keeps the collapsed state.
+    void updateFrame();
+
+    // The band at the top of the window's display that panels cover, at least 24.
+    double menuBarHeight() const;
+    static double menuBarHeight(const QRect &geometry, const QRect &availableGeometry);
+
+    // Collapses the window to the menu-bar band or expands it again, animating the bottom
+    // edge; the top edge stays.
+    void toggleCollapsed();
+    bool isCollapsed() const { return m_collapsed; }
+    // The height the window had when it was last collapsed.
+    double expandedHeight() const { return m_expandedHeight; }
+
+    void updateMinimizeButtonAppearance();
+    // Legacy two-state indicator: "FILE" or "CLIP" and the matching paste-button title.
+    void updateSourceModeIndicator(SourceMode mode);
+    void updateSourceIndicator(SourceType sourceType);
+
+    // Distance from the window's top to the quit button, which centres the control row in the
+    // menu-bar band.
+    double quitButtonTop() const { return m_quitButtonTop; }
+    double cornerRadius() const { return m_cornerRadius; }
+    QPropertyAnimation *frameAnimation() const { return m_frameAnimation; }
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    void setupUI();
+    PressableButton *createWhiteButton(const QString &text, int size);
+    void layoutContent();
+    void setFrame(const QRect &frame, bool animate);
+    void finishFrameAnimation();
+    void applyCornerStyle();
+    void updateScroller();
+
+    AppSettings &m_settings;
+    QPointer<ScreenManager> m_screenManager;
+    QPropertyAnimation *m_frameAnimation = nullptr;
+    // The frame last asked for, re-applied once the window manager has mapped the window.
+    QRect m_frame;
+    bool m_reapplyFrameOnMove = false;
+    bool m_collapsed = false;
+    double m_expandedHeight = 0;
+    double m_quitButtonTop = (minimumMenuBarHeight - 12) * 0.5;
+    double m_cornerRadius = cornerRadiusExpanded;
+};

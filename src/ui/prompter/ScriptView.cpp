@@ -1,0 +1,254 @@
+#include "ui/prompter/ScriptView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTextDocument>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double leftTextEdge = ScriptView::horizontalInset + ScriptView::lineFragmentPadding;
+
+// Blends within this distance of a whole device pixel are not worth a second slice.
+constexpr double fractionEpsilon = 1e-4;
+
+} // namespace
+
+ScriptView::ScriptView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("prompter_textView"));
+    // Every pixel is painted each frame from opaque strips.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_prefetch.setSingleShot(true);
+    m_prefetch.setInterval(0);
+    connect(&m_prefetch, &QTimer::timeout, this, &ScriptView::prefetch);
+    m_rangeCheck.setSingleShot(true);
+    m_rangeCheck.setInterval(0);
+    connect(&m_rangeCheck, &QTimer::timeout, this, &ScriptView::syncRange);
+}
+
+ScriptView::~ScriptView() = default;
+
+double ScriptView::textWidth() const
+{
+    return std::max(width() - 2 * leftTextEdge, 0.0);
+}
+
+void ScriptView::setDocument(QTextDocument *document)
+{
+    if (document == m_document)
+        return;
+    QTextDocument *previous = m_document;
+    m_document = document;
+    if (document) {
+        document->setParent(this);
+        document->setDocumentMargin(0);
+        document->setTextWidth(textWidth());
+        connect(document, &QTextDocument::contentsChanged, this, [this] {
+            invalidate();
+            m_rangeCheck.start();
+        });
+    }
+    if (previous && previous->parent() == this)
+        delete previous;
+    invalidate();
+    syncRange();
+}
+
+void ScriptView::setDefaultTextColor(const QColor &color)
+{
+    m_textColor = color;
+    invalidate();
+}
+
+void ScriptView::setBackgroundColor(const QColor &color)
+{
+    m_background = color;
+    invalidate();
+}
+
+double ScriptView::documentHeight() const
+{
+    if (!m_document)
+        return 0;
+    // A hidden view gets its resize event only when shown; the height must follow already.
+    if (m_document->textWidth() != textWidth())
+        m_document->setTextWidth(textWidth());
+    return m_document->documentLayout()->documentSize().height() + 2 * verticalInset;
+}
+
+double ScriptView::maximumScrollPosition() const
+{
+    return std::max(documentHeight() - height(), 0.0);
+}
+
+void ScriptView::setScrollPosition(double position)
+{
+    const double clamped = std::clamp(position, 0.0, maximumScrollPosition());
+    if (clamped == m_position)
+        return;
+    m_position = clamped;
+    update();
+    emit scrollPositionChanged(m_position);
+}
+
+void ScriptView::syncRange()
+{
+    const double maximum = maximumScrollPosition();
+    if (maximum != m_lastMaximum) {
+        m_lastMaximum = maximum;
+        emit scrollRangeChanged(maximum);
+    }
+    setScrollPosition(m_position);
+}
+
+void ScriptView::invalidate()
+{
+    m_strips.clear();
+    update();
+}
+
+void ScriptView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) {
+        if (m_document)
+            m_document->setTextWidth(textWidth());
+        invalidate();
+    }
+    syncRange();
+}
+
+void ScriptView::wheelEvent(QWheelEvent *event)
+{
+    // Ctrl + wheel is the window's own gesture.
+    if (event->modifiers() & Qt::ControlModifier) {
+        event->ignore();
+        return;
+    }
+    const double delta =
+        !event->pixelDelta().isNull()
+            ? event->pixelDelta().y()
+            : event->angleDelta().y() / 120.0 * QApplication::wheelScrollLines() * wheelLineStep;
+    if (delta == 0) {
+        event->ignore();
+        return;
+    }
+    // A positive delta moves toward the beginning of the text.
+    setScrollPosition(m_position - delta);
+    event->accept();
+    emit userScrolled();
+}
+
+int ScriptView::stripCount(qreal dpr) const
+{
+    return static_cast<int>(std::ceil(documentHeight() * dpr / stripRows));
+}
+
+const QImage &ScriptView::strip(int index, qreal dpr)
+{
+    const auto found = m_strips.find(index);
+    if (found != m_strips.end())
+        return found->second;
+
+    QImage image(m_stripWidth, stripRows, QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
+    image.fill(m_background);
+    QPainter painter(&image);
+    const double top = index * stripRows / dpr;
+    painter.translate(leftTextEdge, verticalInset - top);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, m_textColor);
+    context.clip = QRectF(-leftTextEdge, top - verticalInset, width(), stripRows / dpr);
+    m_document->documentLayout()->draw(&painter, context);
+    painter.end();
+    return m_strips.emplace(index, std::move(image)).first->second;
+}
+
+void ScriptView::drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dpr)
+{
+    const int strips = stripCount(dpr);
+    for (int t = 0; t < rows;) {
+        const qint64 source = firstRow + t;
+        const int index = static_cast<int>(source / stripRows);
+        if (index >= strips)
+            break;
+        const int inStrip = static_cast<int>(source - qint64(index) * stripRows);
+        const int n = std::min(stripRows - inStrip, rows - t);
+        const QImage &image = strip(index, dpr);
+        painter.drawImage(QRectF(0, t / dpr, image.width() / dpr, n / dpr), image,
+                          QRectF(0, inStrip, image.width(), n));
+        t += n;
+    }
+}
+
+void ScriptView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    // The ratio of what is painted on: the backing store, or a grab at another ratio.
+    const QPaintDevice *device =
+        painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const qreal dpr = device ? device->devicePixelRatio() : devicePixelRatioF();
+    const int deviceWidth = static_cast<int>(std::ceil(width() * dpr));
+    if (dpr != m_stripDpr || deviceWidth != m_stripWidth) {
+        m_strips.clear();
+        m_stripDpr = dpr;
+        m_stripWidth = deviceWidth;
+    }
+
+    painter.fillRect(rect(), m_background);
+    if (!m_document || deviceWidth <= 0)
+        return;
+
+    const double devicePosition = m_position * dpr;
+    qint64 row = static_cast<qint64>(std::floor(devicePosition));
+    double fraction = devicePosition - row;
+    if (fraction < fractionEpsilon) {
+        fraction = 0;
+    } else if (fraction > 1 - fractionEpsilon) {
+        ++row;
+        fraction = 0;
+    }
+    const int rows = static_cast<int>(std::ceil(height() * dpr));
+
+    drawSlice(painter, row, rows, dpr);
+    if (fraction > 0) {
+        painter.setOpacity(fraction);
+        drawSlice(painter, row + 1, rows, dpr);
+    }
+
+    m_visibleFirst = static_cast<int>(row / stripRows);
+    m_visibleLast = static_cast<int>((row + rows) / stripRows);
+    keepStrips(m_visibleFirst - 1, m_visibleLast + 1);
+    if (!m_prefetch.isActive())
+        m_prefetch.start();
+}
+
+void ScriptView::keepStrips(int first, int last)
+{
+    for (auto it = m_strips.begin(); it != m_strips.end();) {
+        if (it->first < first || it->first > last)
+            it = m_strips.erase(it);
+        else
+            ++it;
+    }
+}
+
+void ScriptView::prefetch()
+{
+    if (!m_document || m_stripDpr <= 0 || m_stripWidth <= 0)
+        return;
+    // The strip the text is scrolling into, then the one it came from.
+    const int strips = stripCount(m_stripDpr);
+    for (const int index : {m_visibleLast + 1, m_visibleFirst - 1}) {
+        if (index >= 0 && index < strips)
+            strip(index, m_stripDpr);
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QTextDocument>
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+
+// The prompter's text area. It draws a QTextDocument that others build, and moves it by
+// fractions of a pixel, so a slow auto-scroll glides on every frame instead of jumping one
+// pixel now and then.
+//
+// The document is rendered once into opaque images at the device pixel ratio, in strips made
+// on demand and dropped once far from the view. Each frame blits the whole-pixel slice at the
+// position's device row, then the slice one row further at an opacity equal to the fraction:
+// a linear blend between the two neighbouring pixel positions ("two-slice blend"). Painting
+// the document live at a fractional offset would re-shape text every frame and still snap,
+// and Qt snaps a fractionally placed image to whole pixels.
+class ScriptView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ScriptView(QWidget *parent = nullptr);
+    ~ScriptView() override;
+
+    // Space between the view's edges and the text, as the text container's inset; the
+    // horizontal side also keeps the usual line-fragment padding of 5.
+    static constexpr double horizontalInset = 15;
+    static constexpr double verticalInset = 10;
+    static constexpr double lineFragmentPadding = 5;
+    // Device-pixel rows per cached strip.
+    static constexpr int stripRows = 512;
+    // One wheel notch without precise deltas scrolls three of these.
+    static constexpr double wheelLineStep = 20;
+
+    // Takes ownership of `document` (it becomes a child of the view) and deletes the one shown
+    // before. The view owns the document's layout geometry: it sets its text width and a zero
+    // document margin. The scroll position is kept, as far as the new document allows.
+    void setDocument(QTextDocument *document);
+    QTextDocument *document() const { return m_document; }
+
+    // Colour of text whose format sets none.
+    QColor defaultTextColor() const { return m_textColor; }
+    void setDefaultTextColor(const QColor &color);
+    // Must be opaque: strips are opaque images.
+    QColor backgroundColor() const { return m_background; }
+    void setBackgroundColor(const QColor &color);
+
+    // Distance in points from the document's top to the view's top; 0 at the beginning.
+    double scrollPosition() const { return m_position; }
+    // Clamped to [0, maximumScrollPosition()].
+    void setScrollPosition(double position);
+    // max(documentHeight() − view height, 0).
+    double maximumScrollPosition() const;
+    // The laid-out text plus the vertical insets; 0 without a document.
+    double documentHeight() const;
+    // The width the text is laid out in.
+    double textWidth() const;
+
+    // Strips held in memory now.
+    int cachedStripCount() const { return static_cast<int>(m_strips.size()); }
+
+signals:
+    void scrollPositionChanged(double position);
+    // The document's height or the view's height changed.
+    void scrollRangeChanged(double maximumPosition);
+    // A plain wheel or trackpad gesture moved the text (not the auto-scroll).
+    void userScrolled();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    void invalidate();
+    void syncRange();
+    const QImage &strip(int index, qreal dpr);
+    void drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dpr);
+    void keepStrips(int first, int last);
+    void prefetch();
+    int stripCount(qreal dpr) const;
+
+    QPointer<QTextDocument> m_document;
+    QColor m_textColor{Qt::white};
+    QColor m_background{Qt::black};
+    double m_position = 0;
+    double m_lastMaximum = 0;
+    std::map<int, QImage> m_strips;
+    qreal m_stripDpr = 0;
+    int m_stripWidth = 0;
+    // Strips around the last painted view, rendered ahead while the event loop is idle.
+    int m_visibleFirst = 0;
+    int m_visibleLast = -1;
+    QTimer m_prefetch;
+    // Edits made in one go (clear, then insert) must not clamp the position to the empty
+    // document in between; the range is checked once they are done.
+    QTimer m_rangeCheck;
+};

@@ -1,0 +1,346 @@
+#include "ui/prompter/PrompterWindow.h"
+
+#include "app/ScreenManagerFakes.h"
+#include "settings/AppSettings.h"
+#include "ui/controls/PressableButton.h"
+#include "ui/controls/ThemedScroller.h"
+#include "ui/controls/TrafficLightCloseButton.h"
+#include "ui/prompter/ScriptView.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const ScreenInfo laptop = fakeScreen("eDP-1", {0, 0, 1512, 982}, 1, true);
+const ScreenInfo external = fakeScreen("DP-1", {1512, 0, 1920, 1080}, 2, false, true);
+
+// Settings in a file of their own, a fake display arrangement and the window on it.
+struct WindowFixture
+{
+    QTemporaryDir dir;
+    AppSettings settings{dir.filePath(QStringLiteral("config.json"))};
+    FakeScreens screens;
+    std::unique_ptr<PrompterWindow> window;
+
+    explicit WindowFixture(std::vector<ScreenInfo> list = {laptop}, double width = 600,
+                           double height = 200, double xOffset = 0)
+        : screens(std::move(list))
+    {
+        settings.width = width;
+        settings.height = height;
+        settings.xOffset = xOffset;
+        window = std::make_unique<PrompterWindow>(settings);
+        window->setScreenManager(screens.manager.get());
+        window->updateFrame();
+    }
+
+    void toggleAndSettle()
+    {
+        window->toggleCollapsed();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return window->frameAnimation()->state() == QAbstractAnimation::Stopped; }));
+    }
+};
+
+double centreY(const QWidget *widget)
+{
+    return widget->geometry().top() + widget->height() / 2.0;
+}
+
+} // namespace
+
+TEST(PrompterWindowTest, IsAFramelessToolWindowAboveOthers)
+{
+    WindowFixture f;
+    const Qt::WindowFlags flags = f.window->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(f.window->testAttribute(Qt::WA_TranslucentBackground));
+}
+
+TEST(PrompterWindowTest, FrameHangsFromTheTopOfThePreferredDisplay)
+{
+    const ScreenInfo noMenuBar = fakeScreen("eDP-1", {0, 0, 1512, 982}, 1, true, false, 0);
+    struct Case
+    {
+        const char *what;
+        std::vector<ScreenInfo> screens;
+        std::optional<std::uint32_t> pin;
+        double xOffset;
+        QRect frame;
+        double menuBar;
+        double quitTop;
+    } cases[] = {
+        {"centred under the camera", {laptop}, std::nullopt, 0, {456, 0, 600, 200}, 37, 12.5},
+        {"offset clamped at the right edge",
+         {laptop},
+         std::nullopt,
+         1000,
+         {912, 0, 600, 200},
+         37,
+         12.5},
+        {"offset clamped at the left edge",
+         {laptop},
+         std::nullopt,
+         -1000,
+         {0, 0, 600, 200},
+         37,
+         12.5},
+        {"a second display to the right", {laptop, external}, 2u, 0, {2172, 0, 600, 200}, 37, 12.5},
+        {"a display without a menu bar", {noMenuBar}, std::nullopt, 0, {456, 0, 600, 200}, 24, 6},
+    };
+    for (const Case &c : cases) {
+        WindowFixture f(c.screens, 600, 200, c.xOffset);
+        f.screens.manager->preferredDisplayID = c.pin;
+        f.window->updateFrame();
+        EXPECT_EQ(f.window->geometry(), c.frame) << c.what;
+        EXPECT_DOUBLE_EQ(f.window->menuBarHeight(), c.menuBar) << c.what;
+        EXPECT_DOUBLE_EQ(f.window->quitButtonTop(), c.quitTop) << c.what;
+    }
+}
+
+TEST(PrompterWindowTest, WithoutScreenManagerUsesThePrimaryScreenUnclamped)
+{
+    QTemporaryDir dir;
+    AppSettings settings(dir.filePath(QStringLiteral("config.json")));
+    settings.width = 600;
+    settings.height = 200;
+    settings.xOffset = 1000;
+    PrompterWindow window(settings);
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    ASSERT_NE(primary, nullptr);
+    const int expectedX = (primary->geometry().width() - 600) / 2 + 1000;
+    EXPECT_EQ(window.geometry(), QRect(expectedX, 0, 600, 200));
+    EXPECT_DOUBLE_EQ(window.menuBarHeight(),
+                     std::max(24, primary->availableGeometry().top() - primary->geometry().top()));
+}
+
+TEST(PrompterWindowTest, ControlRowIsLaidOutOnTheQuitButtonsCentre)
+{
+    WindowFixture f;
+    PrompterWindow &w = *f.window;
+    EXPECT_EQ(w.scriptView->geometry(), QRect(10, 44, 580, 146));
+    EXPECT_EQ(w.quitButton->geometry(), QRect(10, 13, 12, 12));
+    EXPECT_EQ(w.minimizeButton->geometry().left(), 26);
+    EXPECT_EQ(w.configButton->geometry().left(), 48);
+    EXPECT_EQ(w.autoScrollButton->geometry().left(), 70);
+    for (QWidget *button :
+         {static_cast<QWidget *>(w.minimizeButton), static_cast<QWidget *>(w.configButton),
+          static_cast<QWidget *>(w.autoScrollButton)})
+        EXPECT_EQ(button->size(), QSize(20, 20)) << button->objectName().toStdString();
+    EXPECT_EQ(w.pasteButton->geometry(), QRect(600 - 35, 6, 25, 25));
+
+    const QRect source = w.sourceLabel->geometry();
+    EXPECT_EQ(source.left() + source.width(), 600 - 35 - 4);
+    EXPECT_GE(source.width(), 30);
+    const QRect icon = w.sourceIconView->geometry();
+    EXPECT_EQ(icon.left() + icon.width(), source.left() - 3);
+    EXPECT_FALSE(w.sourceIconView->isVisibleTo(&w));
+    const QRect stats = w.statsLabel->geometry();
+    EXPECT_EQ(stats.left() + stats.width(), icon.left() - 6);
+    EXPECT_TRUE(w.statsLabel->alignment().testFlag(Qt::AlignRight));
+
+    // Whole pixels only: every control sits within half a pixel of the band's centre line.
+    const double centre = w.quitButtonTop() + 6;
+    for (QWidget *control : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (control->objectName().startsWith(QLatin1String("prompter_")) &&
+            control != w.scriptView) {
+            EXPECT_NEAR(centreY(control), centre, 0.5) << control->objectName().toStdString();
+        }
+    }
+
+    // A longer source name moves the statistics, as the label's own width would.
+    w.updateSourceIndicator(SourceType::clipboard);
+    QCoreApplication::processEvents();
+    const QRect wider = w.sourceLabel->geometry();
+    EXPECT_GT(wider.width(), source.width());
+    EXPECT_EQ(wider.left() + wider.width(), 600 - 35 - 4);
+    EXPECT_EQ(w.statsLabel->geometry().left() + w.statsLabel->width(), wider.left() - 3 - 12 - 6);
+
+    // Any new text keeps the label's trailing edge, as its own width would.
+    w.show();
+    w.sourceLabel->setText(QStringLiteral("A MUCH LONGER SOURCE NAME"));
+    QCoreApplication::processEvents();
+    const QRect longest = w.sourceLabel->geometry();
+    EXPECT_GT(longest.width(), wider.width());
+    EXPECT_EQ(longest.left() + longest.width(), 600 - 35 - 4);
+}
+
+TEST(PrompterWindowTest, CollapseKeepsTheTopEdgeAndExpandRestoresTheSavedHeight)
+{
+    struct Case
+    {
+        const char *what;
+        double height;
+        int menuBar;
+        int expandsTo;
+    } cases[] = {
+        {"the saved height", 200, 37, 200},
+        {"at least 100", 60, 37, 100},
+        {"a 24-point strip without a menu bar", 200, 0, 200},
+    };
+    for (const Case &c : cases) {
+        WindowFixture f({fakeScreen("eDP-1", {0, 100, 1512, 982}, 1, true, false, c.menuBar)}, 600,
+                        c.height);
+        const QRect before = f.window->geometry();
+        EXPECT_EQ(before.top(), 100) << c.what;
+
+        f.toggleAndSettle();
+        EXPECT_TRUE(f.window->isCollapsed()) << c.what;
+        EXPECT_DOUBLE_EQ(f.window->expandedHeight(), c.height) << c.what;
+        EXPECT_EQ(f.window->geometry(), QRect(before.left(), 100, 600, std::max(c.menuBar, 24)))
+            << c.what;
+        EXPECT_DOUBLE_EQ(f.window->cornerRadius(), 0) << c.what;
+        EXPECT_EQ(f.window->minimizeButton->text(), QStringLiteral("\u25A1")) << c.what;
+        EXPECT_EQ(f.window->scriptView->height(), 0) << c.what;
+
+        f.toggleAndSettle();
+        EXPECT_FALSE(f.window->isCollapsed()) << c.what;
+        EXPECT_EQ(f.window->geometry(), QRect(before.left(), 100, 600, c.expandsTo)) << c.what;
+        EXPECT_DOUBLE_EQ(f.window->cornerRadius(), 16) << c.what;
+        EXPECT_EQ(f.window->minimizeButton->text(), QStringLiteral("\u2014")) << c.what;
+        EXPECT_EQ(f.window->scriptView->height(), c.expandsTo - 54) << c.what;
+    }
+}
+
+TEST(PrompterWindowTest, FrameAnimatesAndAToggleMidwayStartsFromItsEnd)
+{
+    WindowFixture f;
+    f.window->toggleCollapsed();
+    QPropertyAnimation *animation = f.window->frameAnimation();
+    EXPECT_EQ(animation->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(animation->duration(), 200);
+    EXPECT_EQ(animation->endValue().toRect(), QRect(456, 0, 600, 37));
+
+    // Expanding before the collapse has finished must not save a height half-way.
+    QTest::qWait(50);
+    f.toggleAndSettle();
+    EXPECT_EQ(f.window->geometry(), QRect(456, 0, 600, 200));
+    EXPECT_DOUBLE_EQ(f.window->expandedHeight(), 200);
+}
+
+TEST(PrompterWindowTest, UpdateFrameWhileCollapsedKeepsTheCollapsedLook)
+{
+    WindowFixture f;
+    f.toggleAndSettle();
+    f.settings.height = 300;
+    f.window->updateFrame();
+    EXPECT_TRUE(f.window->isCollapsed());
+    EXPECT_EQ(f.window->geometry(), QRect(456, 0, 600, 300));
+    EXPECT_DOUBLE_EQ(f.window->cornerRadius(), 0);
+    EXPECT_EQ(f.window->minimizeButton->text(), QStringLiteral("\u25A1"));
+    EXPECT_EQ(f.window->scriptView->height(), 0) << "the script stays folded away";
+}
+
+TEST(PrompterWindowTest, ScrollerFollowsTheScript)
+{
+    WindowFixture f;
+    ScriptView &view = *f.window->scriptView;
+    auto *document = new QTextDocument;
+    document->setPlainText(QString(QStringLiteral("line\n")).repeated(300));
+    view.setDocument(document);
+    ASSERT_GT(view.maximumScrollPosition(), 0);
+    EXPECT_EQ(f.window->scroller->geometry(), QRect(570, 0, 10, 146));
+    EXPECT_NEAR(f.window->scroller->knobProportion(), 146 / view.documentHeight(), 1e-9);
+
+    view.setScrollPosition(view.maximumScrollPosition() / 4 + 0.25);
+    EXPECT_NEAR(f.window->scroller->value(), 0.25 + 0.25 / view.maximumScrollPosition(), 1e-9);
+    EXPECT_DOUBLE_EQ(f.window->scroller->visibility(), 0) << "overlay: hidden while not flashed";
+}
+
+TEST(PrompterWindowTest, MinimizeTitleIsABoldDashOrAHeavySquare)
+{
+    WindowFixture f;
+    PressableButton &button = *f.window->minimizeButton;
+    EXPECT_EQ(button.font().weight(), QFont::Bold);
+    EXPECT_EQ(button.font().pixelSize(), 14);
+    EXPECT_DOUBLE_EQ(button.titleStrokeWidth(), 0);
+    f.window->toggleCollapsed();
+    EXPECT_EQ(button.font().weight(), QFont::DemiBold);
+    EXPECT_EQ(button.font().pixelSize(), 14);
+    EXPECT_DOUBLE_EQ(button.titleStrokeWidth(), -2.0);
+    EXPECT_EQ(button.palette().color(QPalette::ButtonText), QColor(Qt::white));
+}
+
+TEST(PrompterWindowTest, SourceIndicatorShowsTheActiveSource)
+{
+    struct Case
+    {
+        const char *what;
+        SourceType type;
+        bool obsidianInstalled;
+        QString label;
+        QColor colour;
+        QString pasteTitle;
+        bool pasteIcon;
+        QString toolTip;
+    } cases[] = {
+        {"clipboard", SourceType::clipboard, true, QStringLiteral("CLIP \u00B7 Ctrl+V"),
+         QColor(255, 159, 10), QStringLiteral("\U0001F4CB"), false,
+         QStringLiteral("Cycle content source (current: Clipboard)")},
+        {"Apple Notes", SourceType::appleNotes, true, QStringLiteral("NOTES"), QColor(255, 214, 10),
+         QStringLiteral("\U0001F4DD"), false,
+         QStringLiteral("Cycle content source (current: Apple Notes)")},
+        {"Obsidian, not installed", SourceType::obsidian, false, QStringLiteral("OBSIDIAN"),
+         QColor::fromRgbF(0.49f, 0.23f, 0.93f), QStringLiteral("\U0001F4C4"), false,
+         QStringLiteral("Cycle content source (current: Obsidian)")},
+        {"Obsidian with its icon", SourceType::obsidian, true, QStringLiteral("OBSIDIAN"),
+         QColor::fromRgbF(0.49f, 0.23f, 0.93f), QString(), true,
+         QStringLiteral("Cycle content source (current: Obsidian)")},
+    };
+    WindowFixture f;
+    PrompterWindow &w = *f.window;
+    EXPECT_EQ(w.sourceLabel->text(), QStringLiteral("FILE")) << "the legacy indicator at start";
+    for (const Case &c : cases) {
+        w.obsidianAppIcon = [&c] {
+            if (!c.obsidianInstalled)
+                return QIcon();
+            QPixmap pixmap(32, 32);
+            pixmap.fill(Qt::magenta);
+            return QIcon(pixmap);
+        };
+        w.updateSourceIndicator(c.type);
+        EXPECT_EQ(w.sourceLabel->text(), c.label) << c.what;
+        EXPECT_EQ(w.sourceLabel->palette().color(QPalette::WindowText), c.colour) << c.what;
+        EXPECT_EQ(w.pasteButton->text(), c.pasteTitle) << c.what;
+        EXPECT_EQ(!w.pasteButton->icon().isNull(), c.pasteIcon) << c.what;
+        EXPECT_EQ(w.pasteButton->toolTip(), c.toolTip) << c.what;
+        EXPECT_FALSE(w.sourceIconView->isVisibleTo(&w)) << c.what;
+    }
+    // The application icon gone again: the text comes back.
+    w.obsidianAppIcon = nullptr;
+    w.updateSourceIndicator(SourceType::obsidian);
+    EXPECT_TRUE(w.pasteButton->icon().isNull());
+    EXPECT_EQ(w.pasteButton->text(), QStringLiteral("\U0001F4C4"));
+}
+
+TEST(PrompterWindowTest, OnlyTheBottomCornersAreRoundedWhileExpanded)
+{
+    WindowFixture f;
+    f.window->show();
+    QImage image = f.window->grab().toImage();
+    ASSERT_EQ(image.size(), QSize(600, 200));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::black)) << "top corners meet the screen edge";
+    EXPECT_EQ(image.pixelColor(599, 0), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(0, 199).alpha(), 0) << "bottom corners are cut";
+    EXPECT_EQ(image.pixelColor(599, 199).alpha(), 0);
+    EXPECT_EQ(image.pixelColor(300, 199), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(5, 194).alpha(), 255) << "16-point radius, not more";
+    EXPECT_EQ(image.pixelColor(2, 197).alpha(), 0);
+
+    f.toggleAndSettle();
+    image = f.window->grab().toImage();
+    EXPECT_EQ(image.pixelColor(0, image.height() - 1), QColor(Qt::black))
+        << "square when collapsed";
+}

@@ -2,11 +2,20 @@
 
 #include "app/ScreenManager.h"
 #include "platform/WindowEffects.h"
+#include "render/MarkdownRenderer.h"
+#include "scroll/DisplayLinkScroller.h"
+#include "scroll/TimerScroller.h"
 #include "settings/AppSettings.h"
+#include "sources/ClipboardSource.h"
 #include "ui/controls/PressableButton.h"
 #include "ui/controls/ThemedScroller.h"
 #include "ui/controls/TrafficLightCloseButton.h"
+#include "ui/Fonts.h"
+#include "ui/prompter/ReadingStatistics.h"
 #include "ui/prompter/ScriptView.h"
+#include "ui/prompter/SourceIndicator.h"
+#include "ui/prompter/StyledTextDocument.h"
+#include "ui/SystemColors.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -17,6 +26,10 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -35,12 +48,6 @@ QFont systemFont(int pixelSize, QFont::Weight weight)
     font.setWeight(weight);
     return font;
 }
-
-const QColor systemGreen(48, 209, 88);
-const QColor systemOrange(255, 159, 10);
-const QColor systemYellow(255, 214, 10);
-const QColor systemBlue(10, 132, 255);
-const QColor obsidianViolet = QColor::fromRgbF(0.49f, 0.23f, 0.93f);
 
 void setTextColor(QWidget *widget, const QColor &color)
 {
@@ -91,9 +98,15 @@ PrompterWindow::PrompterWindow(AppSettings &settings, QWidget *parent)
 
     setupUI();
     updateFrame();
+    setupScrolling();
 }
 
-PrompterWindow::~PrompterWindow() = default;
+PrompterWindow::~PrompterWindow()
+{
+    // The engines go first: a display-link frame must not find a half-destroyed window.
+    m_displayLinkScroller.reset();
+    m_timerScroller.reset();
+}
 
 PressableButton *PrompterWindow::createWhiteButton(const QString &text, int size)
 {
@@ -141,7 +154,7 @@ void PrompterWindow::setupUI()
 
     statsLabel = new QLabel(this);
     statsLabel->setFont(systemFont(11, QFont::Medium));
-    setTextColor(statsLabel, systemGreen);
+    setTextColor(statsLabel, SystemColors::green());
     statsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     describe(statsLabel, QString(), QStringLiteral("Reading statistics"),
              QStringLiteral("prompter_statsLabel"));
@@ -152,7 +165,7 @@ void PrompterWindow::setupUI()
 
     sourceLabel = new QLabel(QStringLiteral("CLIP"), this);
     sourceLabel->setFont(systemFont(9, QFont::Bold));
-    setTextColor(sourceLabel, systemOrange);
+    setTextColor(sourceLabel, SystemColors::orange());
     sourceLabel->setAlignment(Qt::AlignCenter);
     describe(sourceLabel, QString(), QStringLiteral("Content source"),
              QStringLiteral("prompter_sourceLabel"));
@@ -291,7 +304,7 @@ void PrompterWindow::updateSourceModeIndicator(SourceMode mode)
 {
     const bool file = mode == SourceMode::file;
     sourceLabel->setText(file ? QStringLiteral("FILE") : QStringLiteral("CLIP"));
-    setTextColor(sourceLabel, file ? systemBlue : systemOrange);
+    setTextColor(sourceLabel, file ? SystemColors::blue() : SystemColors::orange());
     pasteButton->setIcon(QIcon());
     pasteButton->setText(file ? QStringLiteral("\U0001F4CB") : QStringLiteral("\U0001F4C4"));
     pasteButton->setFont(systemFont(14, QFont::Normal));
@@ -302,40 +315,21 @@ void PrompterWindow::updateSourceModeIndicator(SourceMode mode)
 
 void PrompterWindow::updateSourceIndicator(SourceType sourceType)
 {
-    switch (sourceType) {
-    case SourceType::obsidian:
-        setTextColor(sourceLabel, obsidianViolet);
-        break;
-    case SourceType::appleNotes:
-        setTextColor(sourceLabel, systemYellow);
-        break;
-    case SourceType::clipboard:
-        setTextColor(sourceLabel, systemOrange);
-        break;
-    }
-    pasteButton->setToolTip(QStringLiteral("Cycle content source (current: ") +
-                            displayName(sourceType) + QStringLiteral(")"));
-    sourceIconView->clear();
-    sourceIconView->hide();
-
     const QIcon appIcon =
         sourceType == SourceType::obsidian && obsidianAppIcon ? obsidianAppIcon() : QIcon();
-    if (sourceType == SourceType::clipboard) {
-        sourceLabel->setText(QStringLiteral("CLIP \u00B7 Ctrl+V"));
-        pasteButton->setIcon(QIcon());
-        pasteButton->setText(QStringLiteral("\U0001F4CB"));
-    } else if (!appIcon.isNull()) {
-        sourceLabel->setText(QStringLiteral("OBSIDIAN"));
+    const SourceIndicator indicator = SourceIndicator::forSource(sourceType, !appIcon.isNull());
+    sourceLabel->setText(indicator.label);
+    setTextColor(sourceLabel, indicator.labelColor);
+    pasteButton->setToolTip(indicator.tooltip);
+    sourceIconView->clear();
+    sourceIconView->hide();
+    if (indicator.showsApplicationIcon) {
         pasteButton->setIconSize(QSize(20, 20));
         pasteButton->setIcon(appIcon);
-        pasteButton->setText(QString());
     } else {
-        const bool obsidian = sourceType == SourceType::obsidian;
-        sourceLabel->setText(obsidian ? QStringLiteral("OBSIDIAN") : QStringLiteral("NOTES"));
         pasteButton->setIcon(QIcon());
-        pasteButton->setText(obsidian ? QStringLiteral("\U0001F4C4")
-                                      : QStringLiteral("\U0001F4DD"));
     }
+    pasteButton->setText(indicator.buttonTitle);
     pasteButton->setFont(systemFont(14, QFont::Normal));
     layoutContent();
 }
@@ -451,4 +445,169 @@ void PrompterWindow::paintEvent(QPaintEvent *)
     shape.arcTo(QRectF(r.left(), r.bottom() - 2 * radius, 2 * radius, 2 * radius), -90, -90);
     shape.closeSubpath();
     painter.fillPath(shape, Qt::black);
+}
+
+void PrompterWindow::updateText(const QString &content)
+{
+    // Always a later turn of the main thread, also from the main thread itself, so that texts
+    // arriving in a burst are rendered in order and each fully.
+    QMetaObject::invokeMethod(
+        this,
+        [this, content] {
+            m_lastRawContent = content;
+            if (content == QLatin1String(ClipboardSource::placeholder))
+                renderPlaceholder();
+            else
+                renderMarkdown(content);
+            updateStats();
+            emit textRendered();
+        },
+        Qt::QueuedConnection);
+}
+
+void PrompterWindow::rerender()
+{
+    if (m_lastRawContent.isEmpty())
+        return;
+    if (m_lastRawContent == QLatin1String(ClipboardSource::placeholder))
+        renderPlaceholder();
+    else
+        renderMarkdown(m_lastRawContent);
+    updateStats();
+    emit textRendered();
+}
+
+void PrompterWindow::renderMarkdown(const QString &content)
+{
+    const MarkdownRenderer renderer(
+        m_settings.fontSize,
+        Rgba{scriptColor.redF(), scriptColor.greenF(), scriptColor.blueF(), scriptColor.alphaF()});
+    auto *document = new QTextDocument;
+    StyledTextDocument::fill(*document, renderer.render(content));
+    // The view keeps its scroll position as far as the new text allows.
+    scriptView->setDocument(document);
+}
+
+void PrompterWindow::renderPlaceholder()
+{
+    auto *document = new QTextDocument;
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(Fonts::defaultFont());
+    QTextCursor cursor(document);
+
+    // Two centred lines, the first pushed down so that the pair sits in the middle of the view.
+    const double top = std::max((scriptView->height() - 60) * 0.5, 0.0);
+    QTextBlockFormat first;
+    first.setAlignment(Qt::AlignHCenter);
+    first.setTopMargin(top);
+    cursor.setBlockFormat(first);
+    QTextCharFormat big;
+    big.setFont(Fonts::font(FontDescriptor::system(28, FontDescriptor::Weight::Medium)));
+    big.setForeground(QColor::fromRgbF(1, 1, 1, 0.5f));
+    cursor.insertText(QStringLiteral("Ctrl+V"), big);
+
+    QTextBlockFormat second;
+    second.setAlignment(Qt::AlignHCenter);
+    second.setLineHeight(8, QTextBlockFormat::LineDistanceHeight);
+    cursor.insertBlock(second, QTextCharFormat());
+    QTextCharFormat small;
+    small.setFont(Fonts::font(FontDescriptor::system(14, FontDescriptor::Weight::Regular)));
+    small.setForeground(QColor::fromRgbF(1, 1, 1, 0.3f));
+    cursor.insertText(QStringLiteral("to paste"), small);
+
+    scriptView->setDocument(document);
+}
+
+void PrompterWindow::updateStats()
+{
+    const qint64 words = MarkdownRenderer::wordCount(m_lastRawContent);
+    const double scrollable = scriptView->maximumScrollPosition();
+    statsLabel->setText(ReadingStatistics::labelText(words, scrollable, m_settings.scrollRate));
+    setTextColor(statsLabel, ReadingStatistics::labelColor(m_settings.scrollRate));
+}
+
+double PrompterWindow::pixelsPerSecond(double scrollSpeed, ScrollRate rate)
+{
+    return tickFactor(rate) * (scrollSpeed / 2.5);
+}
+
+void PrompterWindow::setupScrolling()
+{
+    // The refresh of the screen the window starts on; a later move to another screen keeps
+    // the first rate, which only sets how often frames come, not how fast the text moves.
+    const double refreshRate = screen() ? screen()->refreshRate() : 0.0;
+    m_displayLinkScroller = std::make_unique<DisplayLinkScroller>(refreshRate);
+    const double speed = pixelsPerSecond(m_settings.scrollSpeed, m_settings.scrollRate);
+    if (m_displayLinkScroller->isAvailable()) {
+        m_displayLinkScroller->setDelegate(this);
+        m_displayLinkScroller->updatePixelsPerSecond(speed);
+        if (m_settings.autoScrollEnabled)
+            m_displayLinkScroller->start();
+        return;
+    }
+    m_timerScroller = std::make_unique<TimerScroller>();
+    m_timerScroller->setDelegate(this);
+    m_timerScroller->updatePixelsPerSecond(speed);
+    if (m_settings.autoScrollEnabled)
+        m_timerScroller->start();
+}
+
+void PrompterWindow::updateScrollParameters()
+{
+    const double speed = pixelsPerSecond(m_settings.scrollSpeed, m_settings.scrollRate);
+    if (m_displayLinkScroller)
+        m_displayLinkScroller->updatePixelsPerSecond(speed);
+    if (m_timerScroller)
+        m_timerScroller->updatePixelsPerSecond(speed);
+    updateStats();
+}
+
+void PrompterWindow::scrollerDidRequestScroll(double deltaY)
+{
+    // Steps queued before auto-scroll was switched off arrive late and are dropped.
+    if (m_settings.autoScrollEnabled)
+        performScroll(deltaY);
+}
+
+void PrompterWindow::performScroll(double deltaY)
+{
+    scriptView->setScrollPosition(scriptView->scrollPosition() - deltaY);
+}
+
+void PrompterWindow::toggleAutoScroll()
+{
+    m_settings.autoScrollEnabled = !m_settings.autoScrollEnabled;
+    if (!m_settings.autoScrollEnabled) {
+        if (m_displayLinkScroller)
+            m_displayLinkScroller->stop();
+        if (m_timerScroller)
+            m_timerScroller->stop();
+    } else {
+        if (m_settings.scrollSpeed <= 0) {
+            if (m_settings.lastNonZeroScrollSpeed <= 0)
+                m_settings.lastNonZeroScrollSpeed = 2.0;
+            m_settings.scrollSpeed = m_settings.lastNonZeroScrollSpeed;
+        }
+        updateScrollParameters();
+        if (m_displayLinkScroller)
+            m_displayLinkScroller->start();
+        if (m_timerScroller)
+            m_timerScroller->start();
+    }
+    m_settings.save();
+}
+
+void PrompterWindow::wheelEvent(QWheelEvent *event)
+{
+    // The script view scrolls plain gestures itself and passes Ctrl + wheel on to here.
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    // Precise devices (touchpads, smooth wheels) report pixels; a classic wheel reports notches
+    // of 120, each worth one line of 80 points.
+    const double distance = !event->pixelDelta().isNull() ? event->pixelDelta().y()
+                                                          : event->angleDelta().y() / 120.0 * 80;
+    performScroll(distance);
+    event->accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scroll/DisplayLinkScrollerDelegate.h"
 #include "settings/SettingsTypes.h"
 
 #include <QColor>
@@ -9,8 +10,11 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class AppSettings;
+class DisplayLinkScroller;
+class TimerScroller;
 class PressableButton;
 class QLabel;
 class QPropertyAnimation;
@@ -22,7 +26,7 @@ class TrafficLightCloseButton;
 // The frameless window that hangs from the top edge of the chosen display. Its top band, as high
 // as the menu bar, carries a row of small controls; below it the script scrolls. Only the two
 // bottom corners are rounded, so the window reads as part of the screen's top edge.
-class PrompterWindow : public QWidget
+class PrompterWindow : public QWidget, public DisplayLinkScrollerDelegate
 {
     Q_OBJECT
 
@@ -81,14 +85,42 @@ public:
     void updateSourceModeIndicator(SourceMode mode);
     void updateSourceIndicator(SourceType sourceType);
 
+    // Hands a new script to the window; callable from any thread. It is rendered on a later turn
+    // of the main thread, in the order the texts arrived. "PLACEHOLDER" shows the paste hint.
+    void updateText(const QString &content);
+    // Renders the last text again (after a font, size or screen change); nothing before the
+    // first text.
+    void rerender();
+    const QString &lastRawContent() const { return m_lastRawContent; }
+    // Word count and reading time of the last text at the chosen rate.
+    void updateStats();
+
+    // Moves the text by `deltaY` points, positive toward its beginning, within the document.
+    void performScroll(double deltaY);
+    // Pushes the speed of the current settings to the auto-scroll engine.
+    void updateScrollParameters();
+    // Switches auto-scroll on or off (restoring a usable speed) and saves the settings.
+    void toggleAutoScroll();
+    void scrollerDidRequestScroll(double deltaY) override;
+    // Points per second for a speed on the user's scale at `rate`.
+    static double pixelsPerSecond(double scrollSpeed, ScrollRate rate);
+    // The engine in use: the display-link one, or the timer one when no link could be made.
+    DisplayLinkScroller *displayLinkScroller() const { return m_displayLinkScroller.get(); }
+    TimerScroller *timerScroller() const { return m_timerScroller.get(); }
+
     // Distance from the window's top to the quit button, which centres the control row in the
     // menu-bar band.
     double quitButtonTop() const { return m_quitButtonTop; }
     double cornerRadius() const { return m_cornerRadius; }
     QPropertyAnimation *frameAnimation() const { return m_frameAnimation; }
 
+signals:
+    // A text (or the placeholder) has been rendered into the script view.
+    void textRendered();
+
 protected:
     bool event(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -102,6 +134,9 @@ private:
     void finishFrameAnimation();
     void applyCornerStyle();
     void updateScroller();
+    void renderMarkdown(const QString &content);
+    void renderPlaceholder();
+    void setupScrolling();
 
     AppSettings &m_settings;
     QPointer<ScreenManager> m_screenManager;
@@ -113,4 +148,7 @@ private:
     double m_expandedHeight = 0;
     double m_quitButtonTop = (minimumMenuBarHeight - 12) * 0.5;
     double m_cornerRadius = cornerRadiusExpanded;
+    QString m_lastRawContent;
+    std::unique_ptr<DisplayLinkScroller> m_displayLinkScroller;
+    std::unique_ptr<TimerScroller> m_timerScroller;
 };

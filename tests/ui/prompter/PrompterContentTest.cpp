@@ -1,0 +1,212 @@
+#include "ui/prompter/PrompterWindow.h"
+
+#include "app/ScreenManager.h"
+#include "scroll/DisplayLinkScroller.h"
+#include "settings/AppSettings.h"
+#include "ui/prompter/ScriptView.h"
+
+#include "support/QtPrinters.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString longScript(int lines)
+{
+    QStringList text;
+    for (int i = 1; i <= lines; ++i)
+        text << QStringLiteral("Line %1 of the talk, with **bold** words.").arg(i);
+    return text.join(QLatin1Char('\n'));
+}
+
+class PrompterContentTest : public testing::Test
+{
+protected:
+    PrompterContentTest()
+    {
+        settings.width = 450;
+        settings.height = 256;
+        window = std::make_unique<PrompterWindow>(settings);
+        window->updateFrame();
+    }
+
+    void show(const QString &text)
+    {
+        QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
+        window->updateText(text);
+        ASSERT_TRUE(rendered.wait(5000));
+    }
+
+    ScriptView &view() const { return *window->scriptView; }
+
+    QTemporaryDir dir;
+    AppSettings settings{dir.filePath(QStringLiteral("config.json"))};
+    std::unique_ptr<PrompterWindow> window;
+};
+
+} // namespace
+
+TEST_F(PrompterContentTest, TextArrivesOnALaterTurnInOrder)
+{
+    window->updateText(QStringLiteral("first"));
+    window->updateText(QStringLiteral("# second"));
+    EXPECT_EQ(window->lastRawContent(), "");
+    QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rendered.size() == 2; }));
+    EXPECT_EQ(window->lastRawContent(), "# second");
+    EXPECT_EQ(view().document()->toPlainText(), "second");
+}
+
+TEST_F(PrompterContentTest, PlaceholderIsTheCentredPasteHint)
+{
+    show(QStringLiteral("PLACEHOLDER"));
+    const QTextDocument *document = view().document();
+    EXPECT_EQ(document->toPlainText(), "Ctrl+V\nto paste");
+    const QTextBlock first = document->firstBlock();
+    EXPECT_EQ(first.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_DOUBLE_EQ(first.blockFormat().topMargin(), (view().height() - 60) * 0.5);
+    EXPECT_EQ(first.next().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(window->statsLabel->text(), "1 words • ~5s");
+}
+
+TEST_F(PrompterContentTest, EmptyTextAndRerender)
+{
+    QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
+    window->rerender(); // nothing has arrived yet
+    EXPECT_EQ(rendered.size(), 0);
+
+    show(QString());
+    EXPECT_EQ(view().document()->toPlainText(), "");
+    EXPECT_EQ(window->statsLabel->text(), "0 words • ~5s");
+
+    show(QStringLiteral("**Hello** world"));
+    settings.fontSize = 30;
+    const double before = view().documentHeight();
+    window->rerender();
+    EXPECT_GT(view().documentHeight(), before);
+    EXPECT_EQ(view().document()->toPlainText(), "Hello world");
+}
+
+TEST_F(PrompterContentTest, StatisticsFollowTheScrollableHeightAndRate)
+{
+    show(longScript(80));
+    const double scrollable = view().maximumScrollPosition();
+    ASSERT_GT(scrollable, 0);
+    const QString medium = window->statsLabel->text();
+    EXPECT_TRUE(medium.startsWith("640 words • ~")) << medium.toStdString();
+    EXPECT_EQ(window->statsLabel->palette().color(QPalette::WindowText), QColor(255, 214, 10));
+
+    settings.scrollRate = ScrollRate::slow;
+    window->updateScrollParameters();
+    EXPECT_EQ(window->statsLabel->palette().color(QPalette::WindowText), QColor(48, 209, 88));
+    EXPECT_NE(window->statsLabel->text(), medium);
+}
+
+TEST_F(PrompterContentTest, PerformScrollStaysWithinTheDocument)
+{
+    show(longScript(80));
+    const double end = view().maximumScrollPosition();
+    ASSERT_GT(end, 100);
+
+    window->performScroll(40);
+    EXPECT_EQ(view().scrollPosition(), 0);
+    window->performScroll(-40);
+    EXPECT_EQ(view().scrollPosition(), 40);
+    window->performScroll(-1e9);
+    EXPECT_EQ(view().scrollPosition(), end);
+    window->performScroll(12.25);
+    EXPECT_DOUBLE_EQ(view().scrollPosition(), end - 12.25);
+
+    show(QStringLiteral("short"));
+    EXPECT_EQ(view().scrollPosition(), 0);
+    window->performScroll(-40);
+    EXPECT_EQ(view().scrollPosition(), 0);
+}
+
+TEST_F(PrompterContentTest, NewTextKeepsTheScrollPosition)
+{
+    show(longScript(80));
+    window->performScroll(-300);
+    show(longScript(81));
+    EXPECT_EQ(view().scrollPosition(), 300);
+}
+
+TEST_F(PrompterContentTest, ControlWheelScrollsByPixelsOrByEightyPointsANotch)
+{
+    show(longScript(80));
+    window->performScroll(-500);
+    const QPointF at(100, 100);
+    QWheelEvent notchUp(at, window->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                        Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window.get(), &notchUp);
+    EXPECT_EQ(view().scrollPosition(), 420);
+
+    QWheelEvent precise(at, window->mapToGlobal(at), QPoint(0, -7), QPoint(0, -21), Qt::NoButton,
+                        Qt::ControlModifier, Qt::ScrollUpdate, false);
+    QCoreApplication::sendEvent(window.get(), &precise);
+    EXPECT_EQ(view().scrollPosition(), 427);
+}
+
+TEST_F(PrompterContentTest, AutoScrollSwitchRepairsTheSpeedAndSaves)
+{
+    const struct
+    {
+        double speed, lastNonZero;
+        ScrollRate rate;
+        double expectedSpeed, expectedPointsPerSecond;
+    } cases[] = {
+        {0, 0, ScrollRate::slow, 2.0, 3.84},
+        {0, 4, ScrollRate::medium, 4.0, 10.24},
+        {3, 1, ScrollRate::fast, 3.0, 11.52},
+    };
+    for (const auto &c : cases) {
+        settings.autoScrollEnabled = false;
+        settings.scrollSpeed = c.speed;
+        settings.lastNonZeroScrollSpeed = c.lastNonZero;
+        settings.scrollRate = c.rate;
+        window->toggleAutoScroll();
+        EXPECT_TRUE(settings.autoScrollEnabled);
+        EXPECT_EQ(settings.scrollSpeed, c.expectedSpeed);
+        EXPECT_NEAR(PrompterWindow::pixelsPerSecond(settings.scrollSpeed, settings.scrollRate),
+                    c.expectedPointsPerSecond, 1e-9);
+        AppSettings saved(dir.filePath(QStringLiteral("config.json")));
+        EXPECT_TRUE(saved.autoScrollEnabled);
+        EXPECT_EQ(saved.scrollSpeed, c.expectedSpeed);
+
+        window->toggleAutoScroll();
+        EXPECT_FALSE(settings.autoScrollEnabled);
+        EXPECT_EQ(settings.scrollSpeed, c.expectedSpeed);
+    }
+}
+
+TEST_F(PrompterContentTest, StepsCountOnlyWhileAutoScrollIsOn)
+{
+    show(longScript(80));
+    settings.autoScrollEnabled = false;
+    window->scrollerDidRequestScroll(-10);
+    EXPECT_EQ(view().scrollPosition(), 0);
+    settings.autoScrollEnabled = true;
+    window->scrollerDidRequestScroll(-0.25);
+    EXPECT_DOUBLE_EQ(view().scrollPosition(), 0.25);
+}
+
+TEST_F(PrompterContentTest, RunningEngineMovesTheText)
+{
+    show(longScript(80));
+    settings.scrollSpeed = 5;
+    settings.scrollRate = ScrollRate::fast;
+    window->toggleAutoScroll();
+    ASSERT_TRUE(window->displayLinkScroller() || window->timerScroller());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view().scrollPosition() > 1; }, 5000));
+    window->toggleAutoScroll();
+}

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <cstdio>
@@ -23,6 +24,11 @@ int main(int argc, char *argv[])
         QStringLiteral("A teleprompter that hangs from the top edge of the screen."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption screenshotOption(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Once the prompter shows its script, write a PNG of it to <file>."),
+        QStringLiteral("file"));
+    parser.addOption(screenshotOption);
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return 2;
@@ -42,6 +48,8 @@ int main(int argc, char *argv[])
     app.setQuitOnLastWindowClosed(false);
 
     AppDelegate delegate;
+    if (parser.isSet(screenshotOption))
+        delegate.setScreenshotPath(QFileInfo(parser.value(screenshotOption)).absoluteFilePath());
     TerminationSignals terminationSignals;
     QObject::connect(&terminationSignals, &TerminationSignals::terminationRequested, &app,
                      [] { QCoreApplication::quit(); });

@@ -1,5 +1,13 @@
 // Feeds arbitrary scripts to the renderer and the word counter: neither may crash or hang, and
 // every run of the styled text must lie inside it, cover it in order and differ from the next.
+//
+//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCUEBROW_BUILD_FUZZ=ON \
+//       -DCUEBROW_BUILD_TESTS=OFF && ninja -C build-fuzz fuzz_markdown
+//   cp -r fuzz/corpus/markdown build-fuzz/corpus
+//   build-fuzz/bin/fuzz_markdown -fork=4 -max_total_time=660 -timeout=5 -max_len=4096 \
+//       -dict=fuzz/markdown.dict build-fuzz/corpus
+//
+// Seeds start with a byte that picks the decoding (see below): "0" for UTF-8.
 
 #include "render/MarkdownRenderer.h"
 

@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
@@ -43,13 +45,25 @@ QString Fonts::monospaceFamily()
     return family;
 }
 
+double Fonts::qtPointSize(double size)
+{
+    // Every length of the prompter is in device-independent pixels, and its type sizes were
+    // chosen against those lengths (16 on a 450-wide window). Qt's points are 1/72 inch at the
+    // screen's logical DPI, a third larger at the usual 96, so sizes are converted to keep the
+    // text in proportion with the window.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi =
+        screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+    return size * 72.0 / dpi;
+}
+
 QFont Fonts::font(const FontDescriptor &descriptor)
 {
     QFont font(descriptor.role == FontDescriptor::Role::Monospace ? monospaceFamily()
                                                                   : systemFamily());
     // Qt rejects sizes of zero or less (a base size below 1 gives such a code size): those take
     // the default size instead.
-    font.setPointSizeF(descriptor.pointSize > 0 ? descriptor.pointSize : 12.0);
+    font.setPointSizeF(qtPointSize(descriptor.pointSize > 0 ? descriptor.pointSize : 12.0));
     font.setWeight(qtWeight(descriptor.weight));
     font.setItalic(descriptor.italic);
     if (descriptor.role == FontDescriptor::Role::Monospace)

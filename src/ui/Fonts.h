@@ -12,7 +12,10 @@
 class Fonts
 {
 public:
+    // The descriptor's size is in device-independent pixels, like every other length here.
     static QFont font(const FontDescriptor &descriptor);
+    // The Qt point size that renders `size` device-independent pixels high.
+    static double qtPointSize(double size);
 
     static QString systemFamily();
     static QString monospaceFamily();

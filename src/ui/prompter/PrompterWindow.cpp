@@ -18,7 +18,6 @@
 #include "ui/SystemColors.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMoveEvent>
@@ -37,16 +36,13 @@
 
 namespace {
 
-// Sizes are in device-independent pixels, the unit of every other length in the window, so a
-// "14" title is 14 pixels high whatever the font DPI.
-QFont systemFont(int pixelSize, QFont::Weight weight)
+QFont systemFont(int size, QFont::Weight weight)
 {
-    static const bool hasInter = QFontDatabase::families().contains(QStringLiteral("Inter"));
-    QFont font = hasInter ? QFont(QStringLiteral("Inter"))
-                          : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
+    const auto descriptorWeight = weight == QFont::Bold       ? FontDescriptor::Weight::Bold
+                                  : weight == QFont::DemiBold ? FontDescriptor::Weight::Semibold
+                                  : weight == QFont::Medium   ? FontDescriptor::Weight::Medium
+                                                              : FontDescriptor::Weight::Regular;
+    return Fonts::font(FontDescriptor::system(size, descriptorWeight));
 }
 
 void setTextColor(QWidget *widget, const QColor &color)

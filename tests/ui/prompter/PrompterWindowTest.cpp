@@ -7,6 +7,7 @@
 #include "ui/controls/TrafficLightCloseButton.h"
 #include "ui/prompter/ScriptView.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -264,11 +265,11 @@ TEST(PrompterWindowTest, MinimizeTitleIsABoldDashOrAHeavySquare)
     WindowFixture f;
     PressableButton &button = *f.window->minimizeButton;
     EXPECT_EQ(button.font().weight(), QFont::Bold);
-    EXPECT_EQ(button.font().pixelSize(), 14);
+    EXPECT_EQ(QFontInfo(button.font()).pixelSize(), 14);
     EXPECT_DOUBLE_EQ(button.titleStrokeWidth(), 0);
     f.window->toggleCollapsed();
     EXPECT_EQ(button.font().weight(), QFont::DemiBold);
-    EXPECT_EQ(button.font().pixelSize(), 14);
+    EXPECT_EQ(QFontInfo(button.font()).pixelSize(), 14);
     EXPECT_DOUBLE_EQ(button.titleStrokeWidth(), -2.0);
     EXPECT_EQ(button.palette().color(QPalette::ButtonText), QColor(Qt::white));
 }

@@ -13,12 +13,9 @@ TEST(ReadingStatistics, TimeIsRoundedToFiveSecondsAndNeverBelowFive)
         ScrollRate rate;
         const char *expected;
     } cases[] = {
-        {0, ScrollRate::medium, "~5s"},
-        {100, ScrollRate::medium, "~10s"},
-        {1000, ScrollRate::medium, "~1m40s"},
-        {3072, ScrollRate::fast, "~3m20s"},
-        {1843.2, ScrollRate::slow, "~4m"},
-        {10.24 * 2.4, ScrollRate::medium, "~5s"},
+        {0, ScrollRate::medium, "~5s"},          {100, ScrollRate::medium, "~10s"},
+        {1000, ScrollRate::medium, "~1m40s"},    {3072, ScrollRate::fast, "~3m20s"},
+        {1843.2, ScrollRate::slow, "~4m"},       {10.24 * 2.4, ScrollRate::medium, "~5s"},
         {7.68 * 3600, ScrollRate::slow, "~60m"},
     };
     for (const auto &c : cases) {

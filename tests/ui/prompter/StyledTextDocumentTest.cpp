@@ -12,6 +12,13 @@
 
 namespace {
 
+// The height a font renders at, in device-independent pixels: the unit of the renderer's sizes,
+// as of every other length of the prompter.
+double designSize(const QFont &font)
+{
+    return QFontInfo(font).pixelSize();
+}
+
 using Weight = FontDescriptor::Weight;
 
 const Rgba ink{0.82, 0.71, 0.55, 1.0};
@@ -54,7 +61,7 @@ TEST(Fonts, ResolveRolesAndWeights)
         // The real face, not a synthesised one: Inter has true Medium and Semibold faces.
         EXPECT_EQ(info.weight(), c.weight);
         EXPECT_EQ(info.italic(), c.descriptor.italic);
-        EXPECT_DOUBLE_EQ(font.pointSizeF(), c.descriptor.pointSize);
+        EXPECT_NEAR(designSize(font), c.descriptor.pointSize, 0.5);
     }
 }
 
@@ -77,7 +84,7 @@ TEST(StyledTextDocument, CarriesEveryAttributeOfARenderedScript)
 
     const QTextBlock heading = document.findBlockByNumber(0);
     const QFont headingFont = formatAt(heading, 0).font();
-    EXPECT_DOUBLE_EQ(headingFont.pointSizeF(), 26);
+    EXPECT_NEAR(designSize(headingFont), 26, 0.5);
     EXPECT_EQ(headingFont.weight(), QFont::Bold);
     EXPECT_EQ(formatAt(heading, 0).foreground().color(), QColor::fromRgbF(0.82f, 0.71f, 0.55f));
     EXPECT_DOUBLE_EQ(heading.blockFormat().topMargin(), 12);
@@ -93,7 +100,7 @@ TEST(StyledTextDocument, CarriesEveryAttributeOfARenderedScript)
 
     const QTextBlock code = document.findBlockByNumber(2);
     EXPECT_EQ(formatAt(code, 0).font().family(), Fonts::monospaceFamily());
-    EXPECT_DOUBLE_EQ(formatAt(code, 0).font().pointSizeF(), 15);
+    EXPECT_NEAR(designSize(formatAt(code, 0).font()), 15, 0.5);
     EXPECT_NEAR(formatAt(code, 0).background().color().alphaF(), 0.05, 0.01);
     EXPECT_EQ(formatAt(code, 0).background().color().rgb(), QColor(Qt::white).rgb());
     EXPECT_DOUBLE_EQ(code.blockFormat().leftMargin(), 8);

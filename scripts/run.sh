@@ -8,12 +8,19 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target cuebrow
 
+args=("$@")
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   source scripts/xvfb-lib.sh
   start_private_xvfb 1512x982x24
   trap 'kill "$XVFB_PID" 2>/dev/null || true' EXIT
-  echo "No display found: started a private Xvfb on $DISPLAY (nothing is visible on screen)."
+  picture="$root/cuebrow-screenshot.png"
+  rm -f "$picture"
+  args+=(--screenshot "$picture")
+  echo "No display found: started a private Xvfb on $DISPLAY, where nothing can be seen."
+  echo "A picture of the prompter will be written to $picture once it shows its script."
 fi
 
 echo "Starting Cuebrow (Ctrl+C to quit)."
-build/bin/cuebrow "$@"
+status=0
+build/bin/cuebrow "${args[@]}" || status=$?
+exit "$status"

@@ -1,5 +1,8 @@
 #include "ui/prompter/ScriptView.h"
 
+#include <QTextBlock>
+#include <QTextFrame>
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QPaintEngine>
@@ -50,6 +53,12 @@ void ScriptView::setDocument(QTextDocument *document)
     if (document) {
         document->setParent(this);
         document->setDocumentMargin(0);
+        // Qt's layout drops the top margin of a document's first paragraph, which the script's
+        // styles rely on (a first heading's space above, the centred paste hint), so that
+        // margin is carried by the root frame instead.
+        QTextFrameFormat frame = document->rootFrame()->frameFormat();
+        frame.setTopMargin(document->firstBlock().blockFormat().topMargin());
+        document->rootFrame()->setFrameFormat(frame);
         document->setTextWidth(textWidth());
         connect(document, &QTextDocument::contentsChanged, this, [this] {
             invalidate();

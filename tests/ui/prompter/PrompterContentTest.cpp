@@ -74,7 +74,10 @@ TEST_F(PrompterContentTest, PlaceholderIsTheCentredPasteHint)
     EXPECT_EQ(document->toPlainText(), "Ctrl+V\nto paste");
     const QTextBlock first = document->firstBlock();
     EXPECT_EQ(first.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    EXPECT_DOUBLE_EQ(first.blockFormat().topMargin(), (view().height() - 60) * 0.5);
+    const double top = (view().height() - 60) * 0.5;
+    EXPECT_DOUBLE_EQ(first.blockFormat().topMargin(), top);
+    // The push-down really takes effect: Qt alone would drop a first paragraph's top margin.
+    EXPECT_GT(view().documentHeight(), top + 2 * ScriptView::verticalInset + 28);
     EXPECT_EQ(first.next().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_EQ(window->statsLabel->text(), "1 words • ~5s");
 }

@@ -4,8 +4,13 @@
 #include "platform/BundleInfo.h"
 #include "settings/AppSettings.h"
 #include "sources/SourceManager.h"
+#include "ui/controls/PressableButton.h"
+#include "ui/prompter/PrompterWindow.h"
 
 #include "support/TempHome.h"
+
+#include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -45,14 +50,52 @@ TEST(AppDelegate, StoredSourceThatIsNotEnabledFallsBackToTheClipboardAndIsSaved)
     EXPECT_EQ(readConfig(home)["activeSourceType"], "clipboard");
 }
 
-TEST(AppDelegate, NormalStartWatchesTheActiveSource)
+TEST(AppDelegate, NormalStartShowsThePrompterWithTheActiveSourcesText)
 {
     TempHome home;
     home.writeFile(configPath, R"({"hasCompletedOnboarding": true})");
-    home.writeFile("Library/Application Support/Cuebrow/clipboard-content.md", "Stored script");
+    home.writeFile("Library/Application Support/Cuebrow/clipboard-content.md", "Stored **script**");
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
-    EXPECT_EQ(delegate.sourceManager()->currentContent(), "Stored script");
+    PrompterWindow *prompter = delegate.prompterWindow();
+    ASSERT_NE(prompter, nullptr);
+    EXPECT_TRUE(prompter->isVisible());
+    EXPECT_EQ(delegate.sourceManager()->currentContent(), "Stored **script**");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompter->lastRawContent() == "Stored **script**"; }));
+    EXPECT_EQ(prompter->sourceLabel->text(), "CLIP · Ctrl+V");
+    EXPECT_EQ(prompter->statsLabel->text(), "2 words • ~5s");
+}
+
+TEST(AppDelegate, SourceChangesReachTheIndicatorAndTheTextFollows)
+{
+    TempHome home;
+    home.writeFile(configPath, R"({"hasCompletedOnboarding": true,
+                                   "enabledSourceTypes": ["obsidian", "clipboard"]})");
+    home.writeFile("Library/Application Support/Cuebrow/cuebrow-content.md", "# From the vault");
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    PrompterWindow *prompter = delegate.prompterWindow();
+    EXPECT_EQ(prompter->sourceLabel->text(), "CLIP · Ctrl+V");
+
+    prompter->pasteButton->click(); // cycles to the next enabled source
+    EXPECT_EQ(delegate.settings().activeSourceType, SourceType::obsidian);
+    EXPECT_EQ(prompter->sourceLabel->text(), "OBSIDIAN");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return prompter->lastRawContent() == "# From the vault"; }, 5000));
+}
+
+TEST(AppDelegate, AutoScrollAndMinimizeButtonsAct)
+{
+    TempHome home;
+    home.writeFile(configPath, R"({"hasCompletedOnboarding": true})");
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    PrompterWindow *prompter = delegate.prompterWindow();
+    prompter->autoScrollButton->click();
+    EXPECT_TRUE(delegate.settings().autoScrollEnabled);
+    EXPECT_EQ(readConfig(home)["autoScrollEnabled"], true);
+    prompter->minimizeButton->click();
+    EXPECT_TRUE(prompter->isCollapsed());
 }
 
 TEST(AppDelegate, AnalyticsAppIdIsTakenOnlyWhenItIsNonEmptyText)

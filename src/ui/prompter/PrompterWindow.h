@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ScreenManager.h"
 #include "scroll/DisplayLinkScrollerDelegate.h"
 #include "settings/SettingsTypes.h"
 
@@ -18,7 +19,6 @@ class TimerScroller;
 class PressableButton;
 class QLabel;
 class QPropertyAnimation;
-class ScreenManager;
 class ScriptView;
 class ThemedScroller;
 class TrafficLightCloseButton;

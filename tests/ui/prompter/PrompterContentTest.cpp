@@ -1,6 +1,5 @@
 #include "ui/prompter/PrompterWindow.h"
 
-#include "app/ScreenManager.h"
 #include "scroll/DisplayLinkScroller.h"
 #include "settings/AppSettings.h"
 #include "ui/prompter/ScriptView.h"

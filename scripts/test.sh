@@ -18,8 +18,8 @@ cmake --build build-test -j "$jobs"
 # Qt and fontconfig keep caches alive until exit; LeakSanitizer would report those, not ours.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir build-test --output-on-failure -j "$jobs"
 
-if [[ -x scripts/test-tsan.sh || -f scripts/test-tsan.sh ]]; then
-  bash scripts/test-tsan.sh
-fi
+# The threads of the display link and the scroll engines, under ThreadSanitizer.
+bash scripts/test-tsan.sh
+
+ctest --test-dir build-test --output-on-failure -j "$jobs"

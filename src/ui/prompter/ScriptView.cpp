@@ -121,6 +121,8 @@ void ScriptView::syncRange()
 void ScriptView::invalidate()
 {
     m_strips.clear();
+    // The next paint looks after the neighbouring strips again.
+    m_visibleLast = m_visibleFirst - 1;
     update();
 }
 
@@ -208,6 +210,7 @@ void ScriptView::paintEvent(QPaintEvent *)
     const int deviceWidth = static_cast<int>(std::ceil(width() * dpr));
     if (dpr != m_stripDpr || deviceWidth != m_stripWidth) {
         m_strips.clear();
+        m_visibleLast = m_visibleFirst - 1;
         m_stripDpr = dpr;
         m_stripWidth = deviceWidth;
     }
@@ -233,11 +236,17 @@ void ScriptView::paintEvent(QPaintEvent *)
         drawSlice(painter, row + 1, rows, dpr);
     }
 
-    m_visibleFirst = static_cast<int>(row / stripRows);
-    m_visibleLast = static_cast<int>((row + rows) / stripRows);
-    keepStrips(m_visibleFirst - 1, m_visibleLast + 1);
-    if (!m_prefetch.isActive())
-        m_prefetch.start();
+    const int first = static_cast<int>(row / stripRows);
+    const int last = static_cast<int>((row + rows) / stripRows);
+    // Auto-scroll paints every frame; the neighbours need looking after only when the view
+    // has moved on to other strips, or the strips were dropped.
+    if (first != m_visibleFirst || last != m_visibleLast) {
+        m_visibleFirst = first;
+        m_visibleLast = last;
+        keepStrips(first - 1, last + 1);
+        if (!m_prefetch.isActive())
+            m_prefetch.start();
+    }
 }
 
 void ScriptView::keepStrips(int first, int last)

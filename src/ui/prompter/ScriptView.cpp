@@ -183,10 +183,11 @@ const QImage &ScriptView::strip(int index, qreal dpr)
     return m_strips.emplace(index, std::move(image)).first->second;
 }
 
-void ScriptView::drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dpr)
+int ScriptView::drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dpr)
 {
     const int strips = stripCount(dpr);
-    for (int t = 0; t < rows;) {
+    int t = 0;
+    while (t < rows) {
         const qint64 source = firstRow + t;
         const int index = static_cast<int>(source / stripRows);
         if (index >= strips)
@@ -198,6 +199,7 @@ void ScriptView::drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal d
                           QRectF(0, inStrip, image.width(), n));
         t += n;
     }
+    return t;
 }
 
 void ScriptView::paintEvent(QPaintEvent *)
@@ -215,9 +217,10 @@ void ScriptView::paintEvent(QPaintEvent *)
         m_stripWidth = deviceWidth;
     }
 
-    painter.fillRect(rect(), m_background);
-    if (!m_document || deviceWidth <= 0)
+    if (!m_document || deviceWidth <= 0) {
+        painter.fillRect(rect(), m_background);
         return;
+    }
 
     const double devicePosition = m_position * dpr;
     qint64 row = static_cast<qint64>(std::floor(devicePosition));
@@ -230,7 +233,10 @@ void ScriptView::paintEvent(QPaintEvent *)
     }
     const int rows = static_cast<int>(std::ceil(height() * dpr));
 
-    drawSlice(painter, row, rows, dpr);
+    // The strips are opaque, so only what lies below the end of the text needs the background.
+    const int drawn = drawSlice(painter, row, rows, dpr);
+    if (drawn < rows)
+        painter.fillRect(QRectF(0, drawn / dpr, width(), height() - drawn / dpr), m_background);
     if (fraction > 0) {
         painter.setOpacity(fraction);
         drawSlice(painter, row + 1, rows, dpr);

@@ -80,7 +80,8 @@ private:
     void invalidate();
     void syncRange();
     const QImage &strip(int index, qreal dpr);
-    void drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dpr);
+    // Draws up to `rows` device rows from `firstRow` on; returns how many the text had.
+    int drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dpr);
     void keepStrips(int first, int last);
     void prefetch();
     int stripCount(qreal dpr) const;

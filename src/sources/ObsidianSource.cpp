@@ -260,27 +260,45 @@ void ObsidianSource::checkForUpdates()
 
 void ObsidianSource::startRead(ReadKind kind)
 {
-    PendingRead read{kind, m_session, ++m_readSequence,
-                     kind == ReadKind::poll ? m_watchCallback : ContentCallback()};
-    if (kind == ReadKind::poll)
+    PendingRead read{kind, m_session, ++m_readSequence, {}, std::nullopt};
+    if (kind == ReadKind::poll) {
         m_pollInFlight = true;
+        read.callback = m_watchCallback;
+        if (m_deliveredThisSession)
+            read.shown = m_lastContent; // shares the text, copies nothing
+    }
 
     // The watcher lives on the main thread as a child of m_context: its finished signal arrives
-    // there, and never once the source is gone. The task itself holds only the reader.
-    auto *watcher = new QFutureWatcher<ContentReadResult>(&m_context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, &m_context,
-                     [this, watcher, read = std::move(read)] {
-                         watcher->deleteLater();
-                         finishRead(read, watcher->result());
-                     });
-    watcher->setFuture(QtConcurrent::run(m_reader));
+    // there, and never once the source is gone. The task holds only the reader and a shared,
+    // immutable copy of the shown text.
+    auto *watcher = new QFutureWatcher<ReadOutcome>(&m_context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, &m_context, [this, watcher, read] {
+        watcher->deleteLater();
+        finishRead(read, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([reader = m_reader, shown = std::move(read.shown)] {
+        ContentReadResult result = reader();
+        if (shown && result.ok() && result.text() == *shown)
+            return ReadOutcome{ContentReadResult::success(QString()), true};
+        return ReadOutcome{std::move(result), false};
+    }));
 }
 
-void ObsidianSource::finishRead(const PendingRead &read, const ContentReadResult &result)
+namespace {
+// The same text object: a copy of a QString shares its buffer, so this is true exactly when no
+// other text was shown in between.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && a.constData() == b.constData();
+}
+} // namespace
+
+void ObsidianSource::finishRead(const PendingRead &read, const ReadOutcome &outcome)
 {
     if (read.kind == ReadKind::poll)
         m_pollInFlight = false;
     const bool ownSession = read.session == m_session;
+    const ContentReadResult &result = outcome.result;
 
     if (read.kind == ReadKind::initial) {
         // A stopped or restarted watch does not want what it asked for before.
@@ -294,7 +312,9 @@ void ObsidianSource::finishRead(const PendingRead &read, const ContentReadResult
     }
 
     // While polling, a file that vanished or cannot be read leaves the last text on screen.
-    if (!result.ok())
+    // Unchanged text needs nothing either; if another text was shown while this read ran, the
+    // next tick settles it.
+    if (!result.ok() || outcome.sameAsShown)
         return;
     // A newer watch has its own reads; a stopped one may still get this last result.
     if (m_isWatching && !ownSession)
@@ -303,7 +323,10 @@ void ObsidianSource::finishRead(const PendingRead &read, const ContentReadResult
         return;
     m_newestAppliedRead = read.sequence;
     const QString text = result.text();
-    if (m_deliveredThisSession && text == m_lastContent)
+    // The reading thread found the text different from what was shown when it began; only if
+    // something else was shown since must the main thread compare for itself.
+    const bool comparedAlready = read.shown && sameText(*read.shown, m_lastContent);
+    if (!comparedAlready && m_deliveredThisSession && text == m_lastContent)
         return;
     deliver(text, read.callback);
 }

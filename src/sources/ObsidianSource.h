@@ -75,12 +75,21 @@ private:
         quint64 session;
         quint64 sequence;
         ContentCallback callback;
+        // For a poll: the text shown when the read began, if any, which the reading thread
+        // compares against so that the main thread need not compare a long script itself.
+        std::optional<QString> shown;
+    };
+    struct ReadOutcome
+    {
+        ContentReadResult result;
+        // The file still holds `shown`; the text itself is dropped on the reading thread.
+        bool sameAsShown = false;
     };
 
     // One polling step, run by the timer.
     void checkForUpdates();
     void startRead(ReadKind kind);
-    void finishRead(const PendingRead &read, const ContentReadResult &result);
+    void finishRead(const PendingRead &read, const ReadOutcome &outcome);
     void deliver(const QString &text, const ContentCallback &callback);
 
     static bool requestVaultAccess(const QString &vaultPath);

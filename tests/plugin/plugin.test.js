@@ -10,180 +10,183 @@ const { contentFile, loadPluginClass, obsidian, pluginDir, startPlugin } = requi
 
 const { MarkdownView, Notice } = obsidian;
 
-let home;
-let previousHome;
+// One outer suite, so that the hooks apply to every case on every Node version.
+describe('Cuebrow companion plugin', () => {
+  let home;
+  let previousHome;
 
-beforeEach(() => {
-  previousHome = process.env.HOME;
-  home = fs.mkdtempSync(path.join(os.tmpdir(), 'cuebrow-plugin-'));
-  process.env.HOME = home;
-  Notice.shown.length = 0;
-});
-
-afterEach(() => {
-  process.env.HOME = previousHome;
-  fs.rmSync(home, { recursive: true, force: true });
-});
-
-const readContent = () => fs.readFileSync(contentFile(home));
-const folderEntries = () => fs.readdirSync(path.dirname(contentFile(home))).sort();
-
-describe('manifest', () => {
-  test('describes a desktop-only community plugin named Cuebrow', () => {
-    const manifest = JSON.parse(fs.readFileSync(path.join(pluginDir, 'manifest.json'), 'utf8'));
-    assert.equal(manifest.id, 'obsidian-cuebrow');
-    assert.equal(manifest.name, 'Cuebrow');
-    assert.equal(manifest.isDesktopOnly, true);
-    assert.match(manifest.version, /^\d+\.\d+\.\d+$/);
-    assert.match(manifest.minAppVersion, /^\d+\.\d+\.\d+$/);
-    assert.equal(typeof manifest.description, 'string');
-    assert.equal(typeof manifest.author, 'string');
-  });
-});
-
-describe('registration', () => {
-  test('exports a Plugin subclass', () => {
-    const PluginClass = loadPluginClass();
-    assert.ok(PluginClass.prototype instanceof obsidian.Plugin);
+  beforeEach(() => {
+    previousHome = process.env.HOME;
+    home = fs.mkdtempSync(path.join(os.tmpdir(), 'cuebrow-plugin-'));
+    process.env.HOME = home;
+    Notice.shown.length = 0;
   });
 
-  test('offers "Send to Cuebrow" in the command palette and the ribbon', async () => {
-    const plugin = await startPlugin(null);
-    assert.equal(plugin.commands.length, 1);
-    const [command] = plugin.commands;
-    assert.equal(command.name, 'Send to Cuebrow');
-    assert.match(command.name, /cuebrow/i, 'found by typing "cuebrow"');
-    assert.match(command.id, /^[a-z0-9-]+$/);
-    assert.equal(typeof command.callback, 'function');
-    assert.equal(plugin.ribbonIcons.length, 1);
-    assert.equal(plugin.ribbonIcons[0].title, 'Send to Cuebrow');
-    assert.equal(typeof plugin.ribbonIcons[0].icon, 'string');
+  afterEach(() => {
+    process.env.HOME = previousHome;
+    fs.rmSync(home, { recursive: true, force: true });
   });
 
-  test('the command and the ribbon icon do the same', async () => {
-    for (const trigger of ['command', 'ribbon']) {
-      const plugin = await startPlugin(new MarkdownView({ text: `# From the ${trigger}\n` }));
-      const run = trigger === 'command' ? plugin.commands[0].callback : plugin.ribbonIcons[0].callback;
-      assert.equal(await run({}), true, trigger);
-      assert.equal(readContent().toString('utf8'), `# From the ${trigger}\n`);
-    }
-  });
-});
+  const readContent = () => fs.readFileSync(contentFile(home));
+  const folderEntries = () => fs.readdirSync(path.dirname(contentFile(home))).sort();
 
-describe('sending', () => {
-  const cases = [
-    { name: 'whole note', view: { text: '# Talk\n\nHello\n' }, sent: '# Talk\n\nHello\n', notice: /^Note sent to Cuebrow/ },
-    { name: 'selection', view: { text: '# Talk\n\nHello\n', selection: 'Hello' }, sent: 'Hello', notice: /^Selection sent to Cuebrow/ },
-    // In the reading view the editor's selection is not what the user sees selected.
-    { name: 'reading view ignores the editor selection', view: { text: 'All of it', selection: 'stale', mode: 'preview' }, sent: 'All of it', notice: /^Note sent/ },
-    { name: 'empty note', view: { text: '' }, sent: '', notice: /^Note sent/ },
-    { name: 'front matter and CRLF kept', view: { text: '---\r\ntags: [a]\r\n---\r\nBody\r\n' }, sent: '---\r\ntags: [a]\r\n---\r\nBody\r\n', notice: /sent/ },
-    { name: 'non-ASCII text as UTF-8', view: { text: 'Caf\u00e9 \u2014 \u{1F3AC} \u65e5\u672c' }, sent: 'Caf\u00e9 \u2014 \u{1F3AC} \u65e5\u672c', notice: /sent/ },
-  ];
-  for (const c of cases) {
-    test(c.name, async () => {
-      const plugin = await startPlugin(new MarkdownView(c.view));
-      assert.equal(await plugin.sendToCuebrow(), true);
-      assert.deepEqual(readContent(), Buffer.from(c.sent, 'utf8'));
-      assert.equal(Notice.shown.length, 1);
-      assert.match(Notice.shown[0], c.notice);
+  describe('manifest', () => {
+    test('describes a desktop-only community plugin named Cuebrow', () => {
+      const manifest = JSON.parse(fs.readFileSync(path.join(pluginDir, 'manifest.json'), 'utf8'));
+      assert.equal(manifest.id, 'obsidian-cuebrow');
+      assert.equal(manifest.name, 'Cuebrow');
+      assert.equal(manifest.isDesktopOnly, true);
+      assert.match(manifest.version, /^\d+\.\d+\.\d+$/);
+      assert.match(manifest.minAppVersion, /^\d+\.\d+\.\d+$/);
+      assert.equal(typeof manifest.description, 'string');
+      assert.equal(typeof manifest.author, 'string');
     });
-  }
-
-  test('creates the folder, replaces the whole file and leaves no temporary file', async () => {
-    const long = await startPlugin(new MarkdownView({ text: 'x'.repeat(100000) }));
-    assert.equal(await long.sendToCuebrow(), true);
-    const short = await startPlugin(new MarkdownView({ text: 'short' }));
-    assert.equal(await short.sendToCuebrow(), true);
-    assert.equal(readContent().toString('utf8'), 'short');
-    assert.deepEqual(folderEntries(), ['cuebrow-content.md']);
   });
 
-  test('keeps the other files of the folder', async () => {
-    const folder = path.dirname(contentFile(home));
-    fs.mkdirSync(folder, { recursive: true });
-    fs.writeFileSync(path.join(folder, 'config.json'), '{}');
-    const plugin = await startPlugin(new MarkdownView({ text: 'Script' }));
-    assert.equal(await plugin.sendToCuebrow(), true);
-    assert.deepEqual(folderEntries(), ['config.json', 'cuebrow-content.md']);
-  });
+  describe('registration', () => {
+    test('exports a Plugin subclass', () => {
+      const PluginClass = loadPluginClass();
+      assert.ok(PluginClass.prototype instanceof obsidian.Plugin);
+    });
 
-  test('writes a temporary file in the same folder and renames it into place', async () => {
-    const calls = [];
-    const promises = {
-      ...fs.promises,
-      writeFile: (file, ...rest) => {
-        calls.push(['write', file]);
-        return fs.promises.writeFile(file, ...rest);
-      },
-      rename: (from, to) => {
-        calls.push(['rename', from, to]);
-        return fs.promises.rename(from, to);
-      },
-    };
-    const plugin = await startPlugin(new MarkdownView({ text: 'Atomic' }), { fs: { ...fs, promises } });
-    assert.equal(await plugin.sendToCuebrow(), true);
+    test('offers "Send to Cuebrow" in the command palette and the ribbon', async () => {
+      const plugin = await startPlugin(null);
+      assert.equal(plugin.commands.length, 1);
+      const [command] = plugin.commands;
+      assert.equal(command.name, 'Send to Cuebrow');
+      assert.match(command.name, /cuebrow/i, 'found by typing "cuebrow"');
+      assert.match(command.id, /^[a-z0-9-]+$/);
+      assert.equal(typeof command.callback, 'function');
+      assert.equal(plugin.ribbonIcons.length, 1);
+      assert.equal(plugin.ribbonIcons[0].title, 'Send to Cuebrow');
+      assert.equal(typeof plugin.ribbonIcons[0].icon, 'string');
+    });
 
-    const target = contentFile(home);
-    assert.equal(calls.length, 2);
-    const [[write, temporary], [rename, from, to]] = calls;
-    assert.equal(write, 'write');
-    assert.equal(rename, 'rename');
-    assert.notEqual(temporary, target, 'the file being polled is never written in place');
-    assert.equal(path.dirname(temporary), path.dirname(target), 'same folder, so the rename is atomic');
-    assert.equal(from, temporary);
-    assert.equal(to, target);
-  });
-
-  test('a send while an earlier one is still writing ends with the later text', async () => {
-    const first = await startPlugin(new MarkdownView({ text: 'first' }));
-    const second = await startPlugin(new MarkdownView({ text: 'second' }));
-    const results = await Promise.all([first.sendToCuebrow(), second.sendToCuebrow()]);
-    assert.deepEqual(results, [true, true]);
-    assert.ok(['first', 'second'].includes(readContent().toString('utf8')));
-    assert.deepEqual(folderEntries(), ['cuebrow-content.md']);
-  });
-});
-
-describe('failures are told, never thrown', () => {
-  test('no active note', async () => {
-    const plugin = await startPlugin(null);
-    assert.equal(await plugin.sendToCuebrow(), false);
-    assert.equal(Notice.shown.length, 1);
-    assert.match(Notice.shown[0], /note/i);
-    assert.equal(fs.existsSync(contentFile(home)), false);
-  });
-
-  const obstacles = [
-    {
-      name: 'the folder cannot be created',
-      arrange: () => fs.writeFileSync(path.join(home, 'Library'), 'a file where a folder belongs'),
-    },
-    {
-      name: 'the content file is a folder',
-      arrange: () => fs.mkdirSync(path.join(contentFile(home), 'inside'), { recursive: true }),
-    },
-  ];
-  for (const o of obstacles) {
-    test(o.name, async () => {
-      o.arrange();
-      const plugin = await startPlugin(new MarkdownView({ text: 'Script' }));
-      assert.equal(await plugin.sendToCuebrow(), false);
-      assert.equal(Notice.shown.length, 1);
-      assert.match(Notice.shown[0], /^Could not send to Cuebrow: \S/);
-      const folder = path.dirname(contentFile(home));
-      if (fs.existsSync(folder) && fs.statSync(folder).isDirectory()) {
-        assert.deepEqual(folderEntries(), ['cuebrow-content.md'], 'the temporary file is removed');
+    test('the command and the ribbon icon do the same', async () => {
+      for (const trigger of ['command', 'ribbon']) {
+        const plugin = await startPlugin(new MarkdownView({ text: `# From the ${trigger}\n` }));
+        const run = trigger === 'command' ? plugin.commands[0].callback : plugin.ribbonIcons[0].callback;
+        assert.equal(await run({}), true, trigger);
+        assert.equal(readContent().toString('utf8'), `# From the ${trigger}\n`);
       }
     });
-  }
+  });
 
-  test('an error from Obsidian itself', async () => {
-    const plugin = await startPlugin(null);
-    plugin.app.workspace.getActiveViewOfType = () => {
-      throw new Error('workspace not ready');
-    };
-    assert.equal(await plugin.sendToCuebrow(), false);
-    assert.deepEqual(Notice.shown, ['Could not send to Cuebrow: workspace not ready']);
+  describe('sending', () => {
+    const cases = [
+      { name: 'whole note', view: { text: '# Talk\n\nHello\n' }, sent: '# Talk\n\nHello\n', notice: /^Note sent to Cuebrow/ },
+      { name: 'selection', view: { text: '# Talk\n\nHello\n', selection: 'Hello' }, sent: 'Hello', notice: /^Selection sent to Cuebrow/ },
+      // In the reading view the editor's selection is not what the user sees selected.
+      { name: 'reading view ignores the editor selection', view: { text: 'All of it', selection: 'stale', mode: 'preview' }, sent: 'All of it', notice: /^Note sent/ },
+      { name: 'empty note', view: { text: '' }, sent: '', notice: /^Note sent/ },
+      { name: 'front matter and CRLF kept', view: { text: '---\r\ntags: [a]\r\n---\r\nBody\r\n' }, sent: '---\r\ntags: [a]\r\n---\r\nBody\r\n', notice: /sent/ },
+      { name: 'non-ASCII text as UTF-8', view: { text: 'Caf\u00e9 \u2014 \u{1F3AC} \u65e5\u672c' }, sent: 'Caf\u00e9 \u2014 \u{1F3AC} \u65e5\u672c', notice: /sent/ },
+    ];
+    for (const c of cases) {
+      test(c.name, async () => {
+        const plugin = await startPlugin(new MarkdownView(c.view));
+        assert.equal(await plugin.sendToCuebrow(), true);
+        assert.deepEqual(readContent(), Buffer.from(c.sent, 'utf8'));
+        assert.equal(Notice.shown.length, 1);
+        assert.match(Notice.shown[0], c.notice);
+      });
+    }
+
+    test('creates the folder, replaces the whole file and leaves no temporary file', async () => {
+      const long = await startPlugin(new MarkdownView({ text: 'x'.repeat(100000) }));
+      assert.equal(await long.sendToCuebrow(), true);
+      const short = await startPlugin(new MarkdownView({ text: 'short' }));
+      assert.equal(await short.sendToCuebrow(), true);
+      assert.equal(readContent().toString('utf8'), 'short');
+      assert.deepEqual(folderEntries(), ['cuebrow-content.md']);
+    });
+
+    test('keeps the other files of the folder', async () => {
+      const folder = path.dirname(contentFile(home));
+      fs.mkdirSync(folder, { recursive: true });
+      fs.writeFileSync(path.join(folder, 'config.json'), '{}');
+      const plugin = await startPlugin(new MarkdownView({ text: 'Script' }));
+      assert.equal(await plugin.sendToCuebrow(), true);
+      assert.deepEqual(folderEntries(), ['config.json', 'cuebrow-content.md']);
+    });
+
+    test('writes a temporary file in the same folder and renames it into place', async () => {
+      const calls = [];
+      const promises = {
+        ...fs.promises,
+        writeFile: (file, ...rest) => {
+          calls.push(['write', file]);
+          return fs.promises.writeFile(file, ...rest);
+        },
+        rename: (from, to) => {
+          calls.push(['rename', from, to]);
+          return fs.promises.rename(from, to);
+        },
+      };
+      const plugin = await startPlugin(new MarkdownView({ text: 'Atomic' }), { fs: { ...fs, promises } });
+      assert.equal(await plugin.sendToCuebrow(), true);
+
+      const target = contentFile(home);
+      assert.equal(calls.length, 2);
+      const [[write, temporary], [rename, from, to]] = calls;
+      assert.equal(write, 'write');
+      assert.equal(rename, 'rename');
+      assert.notEqual(temporary, target, 'the file being polled is never written in place');
+      assert.equal(path.dirname(temporary), path.dirname(target), 'same folder, so the rename is atomic');
+      assert.equal(from, temporary);
+      assert.equal(to, target);
+    });
+
+    test('a send while an earlier one is still writing ends with the later text', async () => {
+      const first = await startPlugin(new MarkdownView({ text: 'first' }));
+      const second = await startPlugin(new MarkdownView({ text: 'second' }));
+      const results = await Promise.all([first.sendToCuebrow(), second.sendToCuebrow()]);
+      assert.deepEqual(results, [true, true]);
+      assert.ok(['first', 'second'].includes(readContent().toString('utf8')));
+      assert.deepEqual(folderEntries(), ['cuebrow-content.md']);
+    });
+  });
+
+  describe('failures are told, never thrown', () => {
+    test('no active note', async () => {
+      const plugin = await startPlugin(null);
+      assert.equal(await plugin.sendToCuebrow(), false);
+      assert.equal(Notice.shown.length, 1);
+      assert.match(Notice.shown[0], /note/i);
+      assert.equal(fs.existsSync(contentFile(home)), false);
+    });
+
+    const obstacles = [
+      {
+        name: 'the folder cannot be created',
+        arrange: () => fs.writeFileSync(path.join(home, 'Library'), 'a file where a folder belongs'),
+      },
+      {
+        name: 'the content file is a folder',
+        arrange: () => fs.mkdirSync(path.join(contentFile(home), 'inside'), { recursive: true }),
+      },
+    ];
+    for (const o of obstacles) {
+      test(o.name, async () => {
+        o.arrange();
+        const plugin = await startPlugin(new MarkdownView({ text: 'Script' }));
+        assert.equal(await plugin.sendToCuebrow(), false);
+        assert.equal(Notice.shown.length, 1);
+        assert.match(Notice.shown[0], /^Could not send to Cuebrow: \S/);
+        const folder = path.dirname(contentFile(home));
+        if (fs.existsSync(folder) && fs.statSync(folder).isDirectory()) {
+          assert.deepEqual(folderEntries(), ['cuebrow-content.md'], 'the temporary file is removed');
+        }
+      });
+    }
+
+    test('an error from Obsidian itself', async () => {
+      const plugin = await startPlugin(null);
+      plugin.app.workspace.getActiveViewOfType = () => {
+        throw new Error('workspace not ready');
+      };
+      assert.equal(await plugin.sendToCuebrow(), false);
+      assert.deepEqual(Notice.shown, ['Could not send to Cuebrow: workspace not ready']);
+    });
   });
 });

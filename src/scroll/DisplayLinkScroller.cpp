@@ -1,5 +1,7 @@
 #include "scroll/DisplayLinkScroller.h"
 
+#include "scroll/ScrollStep.h"
+
 #include "settings/StandardOutput.h"
 
 #include <QMetaObject>
@@ -10,7 +12,6 @@ namespace {
 constexpr double firstFrameSeconds = 1.0 / 60.0;
 // Smaller distances wait for the next frame: a step of less than 0.1 point is not worth a
 // main-thread turn.
-constexpr double minimumStep = 0.1;
 
 } // namespace
 
@@ -82,15 +83,13 @@ void DisplayLinkScroller::tick(DisplayLinkTimestamp timestamp)
                   static_cast<double>(m_displayLink->hostClockFrequency());
     m_lastTimestamp = timestamp;
 
-    m_scrollRemainder += speed * elapsed;
-    if (m_scrollRemainder < minimumStep)
+    const std::optional<double> step = takeScrollStep(m_scrollRemainder, speed * elapsed);
+    if (!step)
         return;
-    const double step = -m_scrollRemainder;
-    m_scrollRemainder = 0.0;
     // Always queued, also when a test drives the frames on the main thread: the delegate gets
     // its steps on a later turn of the event loop, never inside a frame.
     QMetaObject::invokeMethod(
-        &m_context, [this, step] { deliver(step); }, Qt::QueuedConnection);
+        &m_context, [this, step = *step] { deliver(step); }, Qt::QueuedConnection);
 }
 
 void DisplayLinkScroller::deliver(double step) const

@@ -1,5 +1,7 @@
 #include "scroll/TimerScroller.h"
 
+#include "scroll/ScrollStep.h"
+
 #include <QMetaObject>
 
 #include <algorithm>
@@ -10,7 +12,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::duration<double> fireInterval(1.0 / 60.0);
-constexpr double minimumStep = 0.1;
 
 } // namespace
 
@@ -63,15 +64,13 @@ void TimerScroller::tick()
 {
     if (!(m_pixelsPerSecond > 0.0))
         return;
-    m_scrollRemainder += m_pixelsPerSecond / 60.0;
-    if (m_scrollRemainder < minimumStep)
+    const std::optional<double> step = takeScrollStep(m_scrollRemainder, m_pixelsPerSecond / 60.0);
+    if (!step)
         return;
-    const double step = -m_scrollRemainder;
-    m_scrollRemainder = 0.0;
     // Delivered on a later turn of the event loop, not inside the fire, as the display-link
     // engine does: the prompter sees the same order of events from either engine.
     QMetaObject::invokeMethod(
-        &m_context, [this, step] { deliver(step); }, Qt::QueuedConnection);
+        &m_context, [this, step = *step] { deliver(step); }, Qt::QueuedConnection);
 }
 
 void TimerScroller::deliver(double step) const

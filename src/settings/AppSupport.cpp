@@ -4,9 +4,16 @@
 
 namespace AppSupport {
 
+namespace {
+QString folder()
+{
+    return QDir::homePath() + QLatin1Char('/') + QLatin1String(relativeFolder);
+}
+} // namespace
+
 QString folderPath()
 {
-    const QString path = QDir::homePath() + QLatin1Char('/') + QLatin1String(relativeFolder);
+    const QString path = folder();
     QDir().mkpath(path);
     return path;
 }
@@ -14,6 +21,11 @@ QString folderPath()
 QString filePath(const QString &fileName)
 {
     return folderPath() + QLatin1Char('/') + fileName;
+}
+
+QString filePathWithoutCreating(const QString &fileName)
+{
+    return folder() + QLatin1Char('/') + fileName;
 }
 
 } // namespace AppSupport

@@ -15,4 +15,8 @@ QString folderPath();
 // folderPath() + "/" + fileName.
 QString filePath(const QString &fileName);
 
+// The same path, without creating the folder: for files that are only read, or whose writer
+// creates the folder itself.
+QString filePathWithoutCreating(const QString &fileName);
+
 } // namespace AppSupport

@@ -14,8 +14,7 @@ ClipboardSource::ClipboardSource(Clipboard *clipboard)
 
 QString ClipboardSource::contentFilePath()
 {
-    return QDir::homePath() +
-           QStringLiteral("/Library/Application Support/Cuebrow/clipboard-content.md");
+    return AppSupport::filePathWithoutCreating(QStringLiteral("clipboard-content.md"));
 }
 
 std::optional<QString> ClipboardSource::pasteFromClipboard()

@@ -1,6 +1,7 @@
 #include "sources/ObsidianSource.h"
 
 #include "platform/BundleInfo.h"
+#include "settings/AppSupport.h"
 #include "settings/StandardOutput.h"
 #include "sources/TextFile.h"
 #include "sources/VaultAccessPrompt.h"
@@ -213,8 +214,7 @@ ObsidianSource::~ObsidianSource() = default;
 
 QString ObsidianSource::notchFilePath()
 {
-    return QDir::homePath() +
-           QStringLiteral("/Library/Application Support/Cuebrow/cuebrow-content.md");
+    return AppSupport::filePathWithoutCreating(QStringLiteral("cuebrow-content.md"));
 }
 
 ContentReadResult ObsidianSource::readContent()

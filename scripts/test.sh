@@ -15,8 +15,7 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCUEBROW_WERROR=$wer
   -DCUEBROW_SANITIZE=address,undefined >/dev/null
 cmake --build build-test -j "$jobs"
 
-# Qt and fontconfig keep caches alive until exit; LeakSanitizer would report those, not ours.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # The threads of the display link and the scroll engines, under ThreadSanitizer.

@@ -1,4 +1,5 @@
 #include "render/IcuRegex.h"
+#include "render/ListMarkerStripper.h"
 #include "render/MarkdownRenderer.h"
 
 #include <array>
@@ -7,23 +8,29 @@ namespace {
 
 struct Replacement
 {
+    enum class Kind { regex, backticks, bullets, numbers };
+    Kind kind;
     const char16_t *pattern;
     const char16_t *replacement;
 };
 
+using Kind = Replacement::Kind;
+
 // Applied in this order, each to the result of the one before. The order matters: links are
 // unwrapped before images are removed, so "![A cat](x)" keeps "!A cat".
+// The list markers, "(?m)^\\s*[-*+]\\s+" and "(?m)^\\s*\\d+\\.\\s+", are removed by an exact
+// equivalent of those expressions that stays linear on long runs of blank lines.
 constexpr std::array<Replacement, 10> strippers{{
-    {u"(?m)^#{1,6}\\s+", u""},
-    {u"\\*{1,3}", u""},
-    {u"_{1,3}", u""},
-    {u"(?m)^```.*$", u""},
-    {nullptr, nullptr}, // every backtick, as plain text
-    {u"\\[([^\\]]+)\\]\\([^)]+\\)", u"$1"},
-    {u"!\\[[^\\]]*\\]\\([^)]+\\)", u""},
-    {u"(?m)^\\s*[-*+]\\s+", u""},
-    {u"(?m)^\\s*\\d+\\.\\s+", u""},
-    {u"(?m)^[-*_]{3,}$", u""},
+    {Kind::regex, u"(?m)^#{1,6}\\s+", u""},
+    {Kind::regex, u"\\*{1,3}", u""},
+    {Kind::regex, u"_{1,3}", u""},
+    {Kind::regex, u"(?m)^```.*$", u""},
+    {Kind::backticks, nullptr, nullptr}, // every backtick, as plain text
+    {Kind::regex, u"\\[([^\\]]+)\\]\\([^)]+\\)", u"$1"},
+    {Kind::regex, u"!\\[[^\\]]*\\]\\([^)]+\\)", u""},
+    {Kind::bullets, nullptr, nullptr},
+    {Kind::numbers, nullptr, nullptr},
+    {Kind::regex, u"(?m)^[-*_]{3,}$", u""},
 }};
 
 const std::array<std::unique_ptr<IcuRegex>, strippers.size()> &compiledStrippers()
@@ -31,7 +38,7 @@ const std::array<std::unique_ptr<IcuRegex>, strippers.size()> &compiledStrippers
     static const auto compiled = [] {
         std::array<std::unique_ptr<IcuRegex>, strippers.size()> result;
         for (size_t i = 0; i < strippers.size(); ++i) {
-            if (strippers[i].pattern)
+            if (strippers[i].kind == Kind::regex)
                 result[i] = std::make_unique<IcuRegex>(QString::fromUtf16(strippers[i].pattern));
         }
         return result;
@@ -46,11 +53,21 @@ qint64 MarkdownRenderer::wordCount(const QString &text)
     const auto &compiled = compiledStrippers();
     QString stripped = text;
     for (size_t i = 0; i < strippers.size(); ++i) {
-        if (compiled[i])
+        switch (strippers[i].kind) {
+        case Kind::regex:
             stripped =
                 compiled[i]->replaceAll(stripped, QString::fromUtf16(strippers[i].replacement));
-        else
+            break;
+        case Kind::backticks:
             stripped.remove(QLatin1Char('`'));
+            break;
+        case Kind::bullets:
+            stripped = ListMarkerStripper::strip(stripped, ListMarkerStripper::Marker::bullet);
+            break;
+        case Kind::numbers:
+            stripped = ListMarkerStripper::strip(stripped, ListMarkerStripper::Marker::number);
+            break;
+        }
     }
 
     qint64 words = 0;

@@ -8,6 +8,7 @@
 // "ratio_to_readAll" divides it by the median wall time of one QFile::readAll on this thread.
 
 #include "sources/ObsidianSource.h"
+#include "sources/SourceTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,17 +22,6 @@
 #include <algorithm>
 #include <ctime>
 #include <vector>
-
-struct ObsidianSourceProbe
-{
-    static void tick(ObsidianSource &source) { source.checkForUpdates(); }
-    static bool pollInFlight(const ObsidianSource &source) { return source.m_pollInFlight; }
-    static void holdTimer(ObsidianSource &source)
-    {
-        if (source.m_fileTimer)
-            source.m_fileTimer->stop();
-    }
-};
 
 namespace {
 

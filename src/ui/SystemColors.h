@@ -2,8 +2,8 @@
 
 #include <QColor>
 
-// The named system colours in their dark-appearance values, and the label colours (white at
-// falling alphas) that the prompter's dark surface is designed with.
+// The named system colours in their dark-appearance values, which the prompter's dark surface
+// is designed with.
 namespace SystemColors {
 
 inline QColor green() { return QColor(48, 209, 88); }
@@ -11,9 +11,5 @@ inline QColor orange() { return QColor(255, 159, 10); }
 inline QColor yellow() { return QColor(255, 214, 10); }
 inline QColor red() { return QColor(255, 69, 58); }
 inline QColor blue() { return QColor(10, 132, 255); }
-
-inline QColor label() { return QColor::fromRgbF(1, 1, 1, 0.85f); }
-inline QColor secondaryLabel() { return QColor::fromRgbF(1, 1, 1, 0.55f); }
-inline QColor tertiaryLabel() { return QColor::fromRgbF(1, 1, 1, 0.25f); }
 
 } // namespace SystemColors

@@ -36,13 +36,9 @@
 
 namespace {
 
-QFont systemFont(int size, QFont::Weight weight)
+QFont systemFont(int size, FontDescriptor::Weight weight)
 {
-    const auto descriptorWeight = weight == QFont::Bold       ? FontDescriptor::Weight::Bold
-                                  : weight == QFont::DemiBold ? FontDescriptor::Weight::Semibold
-                                  : weight == QFont::Medium   ? FontDescriptor::Weight::Medium
-                                                              : FontDescriptor::Weight::Regular;
-    return Fonts::font(FontDescriptor::system(size, descriptorWeight));
+    return Fonts::font(FontDescriptor::system(size, weight));
 }
 
 void setTextColor(QWidget *widget, const QColor &color)
@@ -108,7 +104,7 @@ PressableButton *PrompterWindow::createWhiteButton(const QString &text, int size
 {
     auto *button = new PressableButton(this);
     button->setText(text);
-    button->setFont(systemFont(size, QFont::Bold));
+    button->setFont(systemFont(size, FontDescriptor::Weight::Bold));
     setTextColor(button, Qt::white);
     // The prompter never takes keyboard focus from its buttons: the keys belong to the script.
     button->setFocusPolicy(Qt::NoFocus);
@@ -149,7 +145,7 @@ void PrompterWindow::setupUI()
              QStringLiteral("Toggle Auto-Scroll"), QStringLiteral("prompter_autoScrollButton"));
 
     statsLabel = new QLabel(this);
-    statsLabel->setFont(systemFont(11, QFont::Medium));
+    statsLabel->setFont(systemFont(11, FontDescriptor::Weight::Medium));
     setTextColor(statsLabel, SystemColors::green());
     statsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     describe(statsLabel, QString(), QStringLiteral("Reading statistics"),
@@ -160,7 +156,7 @@ void PrompterWindow::setupUI()
     sourceIconView->hide();
 
     sourceLabel = new QLabel(QStringLiteral("CLIP"), this);
-    sourceLabel->setFont(systemFont(9, QFont::Bold));
+    sourceLabel->setFont(systemFont(9, FontDescriptor::Weight::Bold));
     setTextColor(sourceLabel, SystemColors::orange());
     sourceLabel->setAlignment(Qt::AlignCenter);
     describe(sourceLabel, QString(), QStringLiteral("Content source"),
@@ -286,12 +282,12 @@ void PrompterWindow::updateMinimizeButtonAppearance()
         return;
     if (m_collapsed) {
         minimizeButton->setText(QStringLiteral("\u25A1"));
-        minimizeButton->setFont(systemFont(14, QFont::DemiBold));
+        minimizeButton->setFont(systemFont(14, FontDescriptor::Weight::Semibold));
         // Filled and outlined, so the square looks as heavy as the bold dash.
         minimizeButton->setTitleStrokeWidth(-2.0);
     } else {
         minimizeButton->setText(QStringLiteral("\u2014"));
-        minimizeButton->setFont(systemFont(14, QFont::Bold));
+        minimizeButton->setFont(systemFont(14, FontDescriptor::Weight::Bold));
         minimizeButton->setTitleStrokeWidth(0);
     }
 }
@@ -303,7 +299,7 @@ void PrompterWindow::updateSourceModeIndicator(SourceMode mode)
     setTextColor(sourceLabel, file ? SystemColors::blue() : SystemColors::orange());
     pasteButton->setIcon(QIcon());
     pasteButton->setText(file ? QStringLiteral("\U0001F4CB") : QStringLiteral("\U0001F4C4"));
-    pasteButton->setFont(systemFont(14, QFont::Normal));
+    pasteButton->setFont(systemFont(14, FontDescriptor::Weight::Regular));
     pasteButton->setToolTip(file ? QStringLiteral("Switch to clipboard mode (paste)")
                                  : QStringLiteral("Switch back to file mode"));
     layoutContent();
@@ -326,7 +322,7 @@ void PrompterWindow::updateSourceIndicator(SourceType sourceType)
         pasteButton->setIcon(QIcon());
     }
     pasteButton->setText(indicator.buttonTitle);
-    pasteButton->setFont(systemFont(14, QFont::Normal));
+    pasteButton->setFont(systemFont(14, FontDescriptor::Weight::Regular));
     layoutContent();
 }
 

@@ -2,7 +2,7 @@
 
 #include "analytics/Analytics.h"
 #include "analytics/TelemetryDeckClient.h"
-#include "app/ScreenManager.h"
+#include "ui/ScreenManager.h"
 #include "platform/BundleInfo.h"
 #include "platform/GlobalInput.h"
 #include "settings/AppSettings.h"

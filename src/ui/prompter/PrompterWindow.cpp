@@ -1,6 +1,6 @@
 #include "ui/prompter/PrompterWindow.h"
 
-#include "app/ScreenManager.h"
+#include "ui/ScreenManager.h"
 #include "platform/WindowEffects.h"
 #include "render/MarkdownRenderer.h"
 #include "scroll/DisplayLinkScroller.h"

@@ -1,6 +1,6 @@
 #include "ui/prompter/PrompterWindow.h"
 
-#include "app/ScreenManagerFakes.h"
+#include "ui/ScreenManagerFakes.h"
 #include "settings/AppSettings.h"
 #include "ui/controls/PressableButton.h"
 #include "ui/controls/ThemedScroller.h"

@@ -1,4 +1,4 @@
-#include "app/DisplayIdentity.h"
+#include "ui/DisplayIdentity.h"
 
 #include <QByteArray>
 #include <QScreen>

@@ -1,6 +1,6 @@
-#include "app/ScreenManager.h"
-#include "app/DisplayIdentity.h"
-#include "app/ScreenManagerFakes.h"
+#include "ui/ScreenManager.h"
+#include "ui/DisplayIdentity.h"
+#include "ui/ScreenManagerFakes.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "app/ScreenManager.h"
+#include "ui/ScreenManager.h"
 
-#include "app/DisplayIdentity.h"
+#include "ui/DisplayIdentity.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ScreenManager.h"
+#include "ui/ScreenManager.h"
 
 #include <memory>
 #include <vector>

@@ -1,0 +1,103 @@
+#include "ui/PermissionManager.h"
+
+#include "platform/BundleInfo.h"
+#include "platform/GlobalInput.h"
+
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+std::function<bool()> &trustCheckOverride()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+QString &resetToolOverride()
+{
+    static QString path;
+    return path;
+}
+} // namespace
+
+PermissionManager::PermissionManager(QObject *parent)
+    : QObject(parent)
+{
+}
+
+PermissionManager::~PermissionManager() = default;
+
+void PermissionManager::setTrustCheckForTesting(std::function<bool()> check)
+{
+    trustCheckOverride() = std::move(check);
+}
+
+void PermissionManager::setResetToolPathForTesting(const QString &path)
+{
+    resetToolOverride() = path;
+}
+
+QString PermissionManager::resetToolPath()
+{
+    return resetToolOverride().isEmpty() ? QStringLiteral("/usr/bin/tccutil") : resetToolOverride();
+}
+
+bool PermissionManager::isTrusted()
+{
+    return trustCheckOverride() ? trustCheckOverride()() : GlobalInput::isTrusted();
+}
+
+void PermissionManager::startPolling(double interval)
+{
+    stopPolling();
+    // Remember the state now, so that the first tick reports only a real change.
+    m_lastAccessibilityStatus = isTrusted();
+    m_pollTimer = new QTimer(this);
+    m_pollTimer->setInterval(std::chrono::milliseconds(qMax<qint64>(1, qRound64(interval * 1000))));
+    connect(m_pollTimer, &QTimer::timeout, this, &PermissionManager::checkForPermissionChanges);
+    m_pollTimer->start();
+}
+
+void PermissionManager::stopPolling()
+{
+    if (!m_pollTimer)
+        return;
+    delete m_pollTimer;
+    m_pollTimer = nullptr;
+}
+
+bool PermissionManager::isPolling() const
+{
+    return m_pollTimer != nullptr;
+}
+
+void PermissionManager::checkForPermissionChanges()
+{
+    const bool granted = isTrusted();
+    if (m_lastAccessibilityStatus == granted)
+        return;
+    m_lastAccessibilityStatus = granted;
+    QMetaObject::invokeMethod(
+        this,
+        [this, granted] { emit permissionStatusDidChange(PermissionType::accessibility, granted); },
+        Qt::QueuedConnection);
+}
+
+void PermissionManager::resetAndRequestAccessibility()
+{
+    if (!isTrusted()) {
+        const QString identifier = BundleInfo::identifier();
+        if (!identifier.isEmpty()) {
+            // The tool does not exist on every system; a failure to start it is ignored.
+            QProcess process;
+            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process.start(resetToolPath(),
+                          {QStringLiteral("reset"), QStringLiteral("Accessibility"), identifier});
+            if (process.waitForStarted())
+                process.waitForFinished(-1);
+        }
+    }
+    // There is no system prompt to show here: asking again is a fresh look at the session.
+    (void)isTrusted();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QTimer;
+
+// The permissions Cuebrow speaks of; only accessibility is watched.
+enum class PermissionType { accessibility, automation };
+
+// Watches whether system-wide gestures are possible, announces each change, and offers the repair
+// of the "grant" buttons.
+class PermissionManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr const char *permissionStatusDidChangeNotification =
+        "PermissionManagerStatusDidChange";
+
+    explicit PermissionManager(QObject *parent = nullptr);
+    ~PermissionManager() override;
+
+    // Interval in seconds. Restarts the timer when already polling.
+    void startPolling(double interval);
+    void stopPolling();
+    bool isPolling() const;
+
+    // Clears a stale recorded decision (when the reset tool exists) and asks for the permission.
+    void resetAndRequestAccessibility();
+
+    // Tests replace the trust query and the reset tool; an empty function or path restores the
+    // real one.
+    static void setTrustCheckForTesting(std::function<bool()> check);
+    static void setResetToolPathForTesting(const QString &path);
+    static QString resetToolPath();
+
+signals:
+    // Queued one event-loop turn after the change was seen.
+    void permissionStatusDidChange(PermissionType permission, bool granted);
+
+private:
+    void checkForPermissionChanges();
+    static bool isTrusted();
+
+    QTimer *m_pollTimer = nullptr;
+    std::optional<bool> m_lastAccessibilityStatus;
+};

@@ -1,17 +1,279 @@
 #include "analytics/TelemetryDeckClient.h"
 
+#include "platform/BundleInfo.h"
+#include "platform/SystemInfo.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+#include <QTimer>
+#include <QUuid>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+constexpr int terminationWaitMs = 2000;
+
+std::unique_ptr<QSettings> openSettings(const QString &file)
+{
+    if (file.isEmpty())
+        return std::make_unique<QSettings>();
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+
+QString bundleText(const char *key)
+{
+    const QVariant value = BundleInfo::infoDictionary().value(QString::fromLatin1(key));
+    return value.typeId() == QMetaType::QString ? value.toString() : QStringLiteral("unknown");
+}
+
+void logLine(const QString &line)
+{
+    std::fprintf(stderr, "[TelemetryDeck] %s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+} // namespace
+
 TelemetryDeckClient &TelemetryDeckClient::shared()
 {
-    static TelemetryDeckClient instance;
-    return instance;
+    // Never destroyed: signals may still arrive while the application object goes away.
+    static TelemetryDeckClient *instance = new TelemetryDeckClient(Options{});
+    return *instance;
+}
+
+TelemetryDeckClient::TelemetryDeckClient(Options options, QObject *parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+    , m_sessionID(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper())
+{
+    QUrl configured = defaultEndpoint();
+    if (m_options.endpoint) {
+        configured = *m_options.endpoint;
+    } else {
+        const auto settings = openSettings(m_options.settingsFile);
+        const QString stored = settings->value(QString::fromLatin1(endpointKey)).toString();
+        if (!stored.isEmpty())
+            configured = QUrl(stored);
+    }
+    if (const std::optional<QUrl> accepted = acceptedEndpoint(configured)) {
+        m_baseURL = *accepted;
+    } else {
+        // Signals name the user's sessions: they travel encrypted or stay on this machine.
+        logLine(QStringLiteral("Refusing endpoint %1: only https (or http to this machine) is "
+                               "allowed; nothing will be sent")
+                    .arg(configured.toString()));
+    }
+
+    if (m_options.startTimer) {
+        m_flushTimer = new QTimer(this);
+        m_flushTimer->setInterval(flushIntervalMs);
+        connect(m_flushTimer, &QTimer::timeout, this, &TelemetryDeckClient::flush);
+        m_flushTimer->start();
+    }
+    if (QCoreApplication::instance()) {
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                &TelemetryDeckClient::appWillTerminate);
+    }
+}
+
+TelemetryDeckClient::~TelemetryDeckClient() = default;
+
+QUrl TelemetryDeckClient::defaultEndpoint()
+{
+    return QUrl(QStringLiteral("https://nom.telemetrydeck.com/v2/"));
+}
+
+std::optional<QUrl> TelemetryDeckClient::acceptedEndpoint(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    const QString scheme = url.scheme().toLower();
+    bool accepted = scheme == QLatin1String("https");
+    if (scheme == QLatin1String("http")) {
+        const QString host = url.host().toLower();
+        const QHostAddress address(host);
+        accepted = host == QLatin1String("localhost") || address.isLoopback();
+    }
+    if (!accepted)
+        return std::nullopt;
+    QUrl result;
+    result.setScheme(scheme);
+    result.setHost(url.host());
+    result.setPort(url.port());
+    result.setPath(QStringLiteral("/v2/"));
+    return result;
 }
 
 QString TelemetryDeckClient::appID() const
 {
+    std::lock_guard lock(m_bufferLock);
     return m_appID;
 }
 
 void TelemetryDeckClient::setAppID(const QString &appID)
 {
+    std::lock_guard lock(m_bufferLock);
     m_appID = appID;
+}
+
+QString TelemetryDeckClient::sha256(const QString &text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString TelemetryDeckClient::userIdentifier()
+{
+    if (!m_userIdentifier) {
+        const auto settings = openSettings(m_options.settingsFile);
+        QString stored = settings->value(QString::fromLatin1(userIdKey)).toString();
+        if (stored.isEmpty()) {
+            stored = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            settings->setValue(QString::fromLatin1(userIdKey), stored);
+            settings->sync();
+        }
+        m_userIdentifier = stored;
+    }
+    return *m_userIdentifier;
+}
+
+std::vector<std::pair<QString, QString>> TelemetryDeckClient::defaultPayload() const
+{
+    const SystemInfo::Version os = SystemInfo::operatingSystemVersion();
+    const QString debug = testMode ? QStringLiteral("true") : QStringLiteral("false");
+    return {
+        {QStringLiteral("TelemetryDeck.AppInfo.version"), bundleText(BundleInfo::versionKey)},
+        {QStringLiteral("TelemetryDeck.AppInfo.buildNumber"),
+         bundleText(BundleInfo::buildNumberKey)},
+        {QStringLiteral("TelemetryDeck.Device.operatingSystem"), SystemInfo::operatingSystemName()},
+        {QStringLiteral("TelemetryDeck.Device.platform"), SystemInfo::operatingSystemName()},
+        {QStringLiteral("TelemetryDeck.Device.systemVersion"),
+         QStringLiteral("%1.%2.%3").arg(os.major).arg(os.minor).arg(os.patch)},
+        {QStringLiteral("TelemetryDeck.Device.systemMajorVersion"), QString::number(os.major)},
+        {QStringLiteral("TelemetryDeck.RunContext.isDebug"), debug},
+        {QStringLiteral("TelemetryDeck.RunContext.isTestFlight"), QStringLiteral("false")},
+        {QStringLiteral("TelemetryDeck.RunContext.isAppStore"), QStringLiteral("false")},
+        {QStringLiteral("TelemetryDeck.SDK.name"), QStringLiteral("CuebrowCustomClient")},
+        {QStringLiteral("TelemetryDeck.SDK.version"), QStringLiteral("1.0.0")},
+    };
+}
+
+void TelemetryDeckClient::signal(const QString &type, const QMap<QString, QString> &parameters)
+{
+    const QString appId = appID();
+    if (appId.isEmpty())
+        return;
+
+    TDSignal signal;
+    signal.receivedAt = QDateTime::currentDateTimeUtc();
+    signal.appID = appId;
+    signal.clientUser = sha256(userIdentifier());
+    signal.sessionID = m_sessionID;
+    signal.type = type;
+    signal.payload = defaultPayload();
+    for (auto it = parameters.cbegin(); it != parameters.cend(); ++it) {
+        auto existing = std::find_if(signal.payload.begin(), signal.payload.end(),
+                                     [&](const auto &entry) { return entry.first == it.key(); });
+        if (existing != signal.payload.end())
+            existing->second = it.value();
+        else
+            signal.payload.emplace_back(it.key(), it.value());
+    }
+    signal.isTestMode = testMode;
+
+    std::lock_guard lock(m_bufferLock);
+    m_buffer.append(std::move(signal));
+}
+
+QByteArray TelemetryDeckClient::encode(const QList<TDSignal> &batch)
+{
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
+    for (const TDSignal &signal : batch) {
+        nlohmann::ordered_json payload = nlohmann::ordered_json::object();
+        for (const auto &[key, value] : signal.payload)
+            payload[utf8(key)] = utf8(value);
+        nlohmann::ordered_json object;
+        object["receivedAt"] = utf8(signal.receivedAt.toUTC().toString(Qt::ISODate));
+        object["appID"] = utf8(signal.appID);
+        object["clientUser"] = utf8(signal.clientUser);
+        object["sessionID"] = utf8(signal.sessionID);
+        object["type"] = utf8(signal.type);
+        object["payload"] = std::move(payload);
+        object["isTestMode"] = signal.isTestMode ? "true" : "false";
+        array.push_back(std::move(object));
+    }
+    // Invalid UTF-16 in a text becomes U+FFFD rather than failing the batch.
+    const std::string text = array.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return QByteArray::fromStdString(text);
+}
+
+void TelemetryDeckClient::flush()
+{
+    QList<TDSignal> batch;
+    {
+        std::lock_guard lock(m_bufferLock);
+        batch.swap(m_buffer);
+    }
+    if (!batch.isEmpty())
+        send(batch);
+}
+
+void TelemetryDeckClient::send(const QList<TDSignal> &batch)
+{
+    if (m_baseURL.isEmpty())
+        return;
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    QNetworkRequest request(m_baseURL);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::PreferNetwork);
+    request.setTransferTimeout(60'000);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply *reply = m_network->post(request, encode(batch));
+    ++m_inFlight;
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, batch] { handleReply(reply, batch); });
+}
+
+void TelemetryDeckClient::handleReply(QNetworkReply *reply, const QList<TDSignal> &batch)
+{
+    reply->deleteLater();
+    --m_inFlight;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        // No answer from the server: the batch goes back in front of what came meanwhile.
+        {
+            std::lock_guard lock(m_bufferLock);
+            m_buffer = batch + m_buffer;
+        }
+        logLine(QStringLiteral("Send failed: ") + reply->errorString());
+    } else {
+        const int code = status.toInt();
+        if (code < 200 || code > 299)
+            logLine(QStringLiteral("Server returned ") + QString::number(code));
+    }
+    emit requestFinished();
+}
+
+void TelemetryDeckClient::appWillTerminate()
+{
+    flush();
+    // The event loop is about to end; without a short wait the request would never leave.
+    QElapsedTimer waited;
+    waited.start();
+    while (m_inFlight > 0 && waited.elapsed() < terminationWaitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }

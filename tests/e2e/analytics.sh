@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The real binary keeps its event log: a run ended by SIGTERM leaves analytics.json holding the
+# launch first and the termination last.
+set -euo pipefail
+: "${CUEBROW_BIN:?}" "${CUEBROW_SOURCE_DIR:?}"
+source "$CUEBROW_SOURCE_DIR/scripts/xvfb-lib.sh"
+
+work=$(mktemp -d)
+cleanup() {
+  [[ -n "${app_pid:-}" ]] && kill -9 "$app_pid" 2>/dev/null || true
+  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [[ -f "$work/log" ]] && cat "$work/log" >&2; exit 1; }
+
+start_private_xvfb 1512x982x24
+export HOME="$work/home"
+support="$HOME/Library/Application Support/Cuebrow"
+mkdir -p "$support"
+echo '{"hasCompletedOnboarding": true}' >"$support/config.json"
+
+for run in 1 2; do
+  "$CUEBROW_BIN" >"$work/log" 2>&1 &
+  app_pid=$!
+  for _ in $(seq 1 200); do grep -q 'environment_snapshot' "$work/log" && break; sleep 0.05; done
+  grep -q 'environment_snapshot' "$work/log" || fail "run $run did not finish launching"
+  kill -TERM "$app_pid"
+  status=0
+  wait "$app_pid" || status=$?
+  app_pid=
+  [[ $status -eq 0 ]] || fail "SIGTERM ended cuebrow with status $status"
+done
+
+node - "$support/analytics.json" <<'JS' || fail "analytics.json does not hold both runs"
+const assert = require("assert");
+const events = JSON.parse(require("fs").readFileSync(process.argv[2], "utf8"));
+const names = events.map((e) => e.name);
+assert.strictEqual(names[0], "app_launch");
+assert.strictEqual(names[names.length - 1], "app_terminate");
+assert.strictEqual(names.filter((n) => n === "app_launch").length, 2, names.join(","));
+assert.strictEqual(names.filter((n) => n === "app_terminate").length, 2, names.join(","));
+for (const e of events) {
+  assert.match(e.timestamp, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$/);
+  for (const v of Object.values(e.properties)) assert.strictEqual(typeof v, "string");
+}
+const sessions = new Set(events.filter((e) => e.name === "app_launch").map((e) => e.properties.session_id));
+assert.strictEqual(sessions.size, 2);
+JS
+echo "analytics: ok"

@@ -12,6 +12,8 @@
 #include "ui/ApplicationIcon.h"
 #include "ui/controls/PressableButton.h"
 #include "ui/dialogs/VaultFolderDialog.h"
+#include "ui/PermissionManager.h"
+#include "ui/onboarding/OnboardingWindow.h"
 #include "ui/prompter/PrompterWindow.h"
 
 #include <QPointer>
@@ -23,6 +25,7 @@ AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
     , m_settings(std::make_unique<AppSettings>())
     , m_screenManager(std::make_unique<ScreenManager>())
+    , m_permissionManager(std::make_unique<PermissionManager>())
 {
     VaultFolderDialog::install();
 }
@@ -31,6 +34,7 @@ AppDelegate::~AppDelegate()
 {
     // The window's engines and the sources call back into objects owned here: the window goes
     // first, while the settings it refers to still exist.
+    delete m_onboardingWindow;
     m_prompterWindow.reset();
 }
 
@@ -151,7 +155,42 @@ void AppDelegate::writeScreenshotOnce()
 
 void AppDelegate::showOnboarding()
 {
-    // There is no first-run window yet, so a first run goes straight to the normal start.
+    // The onboarding is an ordinary window with a taskbar entry; the prompter stays a tool
+    // window, out of the taskbar, which is the app's normal state.
+    Analytics::shared().trackOnboardingStarted();
+    m_onboardingWindow = new OnboardingWindow(*m_permissionManager, *m_settings,
+                                              m_sourceManager.get());
+    QPointer<AppDelegate> self(this);
+    const auto finish = [self] {
+        if (self)
+            self->finishOnboarding();
+    };
+    m_onboardingWindow->onComplete = finish;
+    m_onboardingWindow->onSkip = finish;
+    m_onboardingWindow->show();
+    m_onboardingWindow->raise();
+    m_onboardingWindow->activateWindow();
+    if (!m_screenshotPath.isEmpty()) {
+        QPointer<OnboardingWindow> window(m_onboardingWindow);
+        QTimer::singleShot(500, this, [this, window] {
+            if (!window)
+                return;
+            const bool written = window->grab().save(m_screenshotPath, "PNG");
+            std::printf("%s %s\n",
+                        written ? "Screenshot of the onboarding window written to"
+                                : "Could not write the screenshot to",
+                        qPrintable(m_screenshotPath));
+            std::fflush(stdout);
+        });
+    }
+}
+
+void AppDelegate::finishOnboarding()
+{
+    if (m_onboardingWindow) {
+        m_onboardingWindow->deleteLater();
+        m_onboardingWindow = nullptr;
+    }
     startApp();
 }
 

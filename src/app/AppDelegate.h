@@ -8,6 +8,8 @@
 #include <memory>
 
 class AppSettings;
+class OnboardingWindow;
+class PermissionManager;
 class PrompterWindow;
 class ScreenManager;
 class SourceManager;
@@ -36,6 +38,7 @@ public:
     AppSettings &settings() const { return *m_settings; }
     ScreenManager &screenManager() const { return *m_screenManager; }
     SourceManager *sourceManager() const { return m_sourceManager.get(); }
+    OnboardingWindow *onboardingWindow() const { return m_onboardingWindow; }
 
     static constexpr double shortcutScrollStep = 40;
     static constexpr double shortcutScrollMultiplier = 80;
@@ -54,10 +57,14 @@ private:
     void toggleMinimize();
     void cycleSource();
     void writeScreenshotOnce();
+    void finishOnboarding();
 
     std::unique_ptr<PrompterWindow> m_prompterWindow;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<ScreenManager> m_screenManager;
+    std::unique_ptr<PermissionManager> m_permissionManager;
+    // Owned here while open; released with deleteLater from its own callback.
+    OnboardingWindow *m_onboardingWindow = nullptr;
     std::unique_ptr<SourceManager> m_sourceManager;
     QString m_screenshotPath;
 };

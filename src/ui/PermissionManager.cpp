@@ -84,20 +84,23 @@ void PermissionManager::checkForPermissionChanges()
         Qt::QueuedConnection);
 }
 
+void PermissionManager::resetRecordedAccessibilityDecision()
+{
+    const QString identifier = BundleInfo::identifier();
+    if (identifier.isEmpty())
+        return;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(resetToolPath(),
+                  {QStringLiteral("reset"), QStringLiteral("Accessibility"), identifier});
+    if (process.waitForStarted())
+        process.waitForFinished(-1);
+}
+
 void PermissionManager::resetAndRequestAccessibility()
 {
-    if (!isTrusted()) {
-        const QString identifier = BundleInfo::identifier();
-        if (!identifier.isEmpty()) {
-            // The tool does not exist on every system; a failure to start it is ignored.
-            QProcess process;
-            process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            process.start(resetToolPath(),
-                          {QStringLiteral("reset"), QStringLiteral("Accessibility"), identifier});
-            if (process.waitForStarted())
-                process.waitForFinished(-1);
-        }
-    }
+    if (!isTrusted())
+        resetRecordedAccessibilityDecision();
     // There is no system prompt to show here: asking again is a fresh look at the session.
     (void)isTrusted();
 }

@@ -32,6 +32,12 @@ public:
     // Clears a stale recorded decision (when the reset tool exists) and asks for the permission.
     void resetAndRequestAccessibility();
 
+    // Whether system-wide gestures are possible now.
+    static bool isTrusted();
+    // Clears a recorded decision for this application, when the system has such a tool; waits
+    // for it. A tool that cannot be started is ignored.
+    static void resetRecordedAccessibilityDecision();
+
     // Tests replace the trust query and the reset tool; an empty function or path restores the
     // real one.
     static void setTrustCheckForTesting(std::function<bool()> check);
@@ -44,7 +50,6 @@ signals:
 
 private:
     void checkForPermissionChanges();
-    static bool isTrusted();
 
     QTimer *m_pollTimer = nullptr;
     std::optional<bool> m_lastAccessibilityStatus;

@@ -26,10 +26,10 @@ set(CPACK_PACKAGE_NAME cuebrow)
 set(CPACK_PACKAGE_VENDOR Cuebrow)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Teleprompter that hangs from the top edge of the screen")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Cuebrow is a teleprompter for people who speak to a camera. Its window hangs from the top\n"
-    "edge of the screen, right under the webcam, shows a Markdown script and scrolls it at a\n"
-    "steady, adjustable speed, so that you read while looking into the lens.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Cuebrow is a teleprompter for people who speak to a camera. Its window hangs from the\n"
+       "top edge of the screen, right under the webcam, shows a Markdown script and scrolls it\n"
+       "at a steady, adjustable speed, so that you read while looking into the lens.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -18,6 +18,8 @@ packages=(
   appstream
   # the Debian package's library dependencies (dpkg-shlibdeps)
   dpkg-dev
+  # CPack picks out the package's binaries with it
+  file
 )
 
 missing=()

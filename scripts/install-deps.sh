@@ -13,6 +13,13 @@ packages=(
   fonts-inter fonts-jetbrains-mono fonts-noto-color-emoji fonts-dejavu-core
   # running without a desktop, and end-to-end tests
   xvfb xauth xdotool x11-utils imagemagick
+  # checking the installed desktop entry and AppStream data
+  desktop-file-utils
+  appstream
+  # the Debian package's library dependencies (dpkg-shlibdeps)
+  dpkg-dev
+  # CPack picks out the package's binaries with it
+  file
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
+#include "app/Autostart.h"
 #include "platform/BundleInfo.h"
 #include "platform/TerminationSignals.h"
+#include "ui/ApplicationIcon.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -14,6 +16,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Cuebrow"));
     QCoreApplication::setApplicationName(QStringLiteral("Cuebrow"));
     QCoreApplication::setApplicationVersion(BundleInfo::version());
+    QGuiApplication::setDesktopFileName(BundleInfo::identifier());
 
     // --help and --version answer without a display, so they are handled before the GUI starts.
     QStringList arguments;
@@ -29,6 +32,8 @@ int main(int argc, char *argv[])
         QStringLiteral("Once the prompter shows its script, write a PNG of it to <file>."),
         QStringLiteral("file"));
     parser.addOption(screenshotOption);
+    const QCommandLineOption autostartOption = Autostart::commandLineOption();
+    parser.addOption(autostartOption);
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return 2;
@@ -41,11 +46,19 @@ int main(int argc, char *argv[])
     if (parser.isSet(versionOption)) {
         std::printf("cuebrow %s (build %s)\n", qPrintable(BundleInfo::version()),
                     qPrintable(BundleInfo::buildNumber()));
+        const QCoreApplication core(argc, argv); // the resources are found from the executable
+        const QString resources = BundleInfo::resourcesPath();
+        std::printf("resources: %s\n", resources.isEmpty() ? "not found" : qPrintable(resources));
         return 0;
+    }
+    if (parser.isSet(autostartOption)) {
+        const QCoreApplication core(argc, argv);
+        return Autostart::runCommand(parser.value(autostartOption));
     }
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    app.setWindowIcon(ApplicationIcon::cuebrowIcon());
 
     AppDelegate delegate;
     if (parser.isSet(screenshotOption))

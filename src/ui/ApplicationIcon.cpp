@@ -52,3 +52,13 @@ QIcon ApplicationIcon::forApplicationPath(const QString &applicationPath)
     }
     return {};
 }
+
+QIcon ApplicationIcon::cuebrowIcon()
+{
+    // One folder per pixel size under :/icons, each holding the same file name.
+    QIcon icon;
+    const QDir sizes(QStringLiteral(":/icons"));
+    for (const QString &size : sizes.entryList(QDir::Dirs))
+        icon.addFile(sizes.filePath(size) + QStringLiteral("/app.cuebrow.Cuebrow.png"));
+    return icon;
+}

@@ -10,4 +10,8 @@ namespace ApplicationIcon {
 // `applicationPath`: the application's executable, AppImage or install folder.
 QIcon forApplicationPath(const QString &applicationPath);
 
+// Cuebrow's own icon in every drawn size, compiled into the program so that windows show it
+// from the build folder as well as when installed.
+QIcon cuebrowIcon();
+
 } // namespace ApplicationIcon

@@ -1,0 +1,180 @@
+#include "app/Autostart.h"
+
+#include "support/TempHome.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Sets an environment variable (or removes it, for an empty optional) for a test's lifetime.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const std::optional<QByteArray> &value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// An executable file at `path` under the home folder.
+QString makeProgram(const TempHome &home, const QString &relativePath)
+{
+    const QString path = home.writeFile(relativePath, "#!/bin/sh\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+QString entryValue(const QByteArray &entry, const QByteArray &key)
+{
+    for (const QByteArray &line : entry.split('\n')) {
+        if (line.startsWith(key + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1));
+    }
+    return {};
+}
+
+const QString entryRelativePath = QStringLiteral(".config/autostart/app.cuebrow.Cuebrow.desktop");
+
+} // namespace
+
+// The Exec value is what a launcher splits and unquotes: each case is a folder name holding
+// "cuebrow" and the value's tail after the home folder.
+TEST(Autostart, ExecLineQuotesWhatTheLauncherWouldSplitOrExpand)
+{
+    const TempHome home;
+    const ScopedEnv path("PATH", QByteArray("/usr/bin:/bin"));
+    const struct
+    {
+        QString folder;
+        QString execTail; // after `"<home>/` (quoted) or `<home>/` (plain)
+        bool quoted;
+    } cases[] = {
+        {QStringLiteral("plain"), QStringLiteral("plain/cuebrow"), false},
+        {QStringLiteral("my apps"), QStringLiteral("my apps/cuebrow\""), true},
+        {QStringLiteral("cost$HOME"), QStringLiteral("cost\\\\$HOME/cuebrow\""), true},
+        {QStringLiteral("say \"hi\""), QStringLiteral("say \\\\\"hi\\\\\"/cuebrow\""), true},
+        {QStringLiteral("back\\slash"), QStringLiteral("back\\\\\\\\slash/cuebrow\""), true},
+        {QStringLiteral("tick`x`"), QStringLiteral("tick\\\\`x\\\\`/cuebrow\""), true},
+        {QStringLiteral("semi;colon"), QStringLiteral("semi;colon/cuebrow\""), true},
+        {QStringLiteral("100%"), QStringLiteral("100%%/cuebrow"), false},
+        {QStringLiteral("100% sure"), QStringLiteral("100%% sure/cuebrow\""), true},
+        {QStringLiteral("café"), QStringLiteral("café/cuebrow"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        const QString program = makeProgram(home, c.folder + QStringLiteral("/cuebrow"));
+        const QString expected = (c.quoted ? QStringLiteral("\"") : QString()) +
+                                 QFileInfo(home.path()).canonicalFilePath() + QLatin1Char('/') +
+                                 c.execTail;
+        EXPECT_EQ(Autostart::execLine(program), expected);
+    }
+}
+
+TEST(Autostart, ExecLineIsTheBareNameOnlyWhenPathLeadsToThisProgram)
+{
+    const TempHome home;
+    const QString installed = makeProgram(home, QStringLiteral("prefix/bin/cuebrow"));
+    const QString other = makeProgram(home, QStringLiteral("build/bin/cuebrow"));
+    const ScopedEnv path("PATH",
+                         (home.path() + QStringLiteral("/prefix/bin:/usr/bin")).toLocal8Bit());
+
+    EXPECT_EQ(Autostart::execLine(installed), QStringLiteral("cuebrow"));
+    EXPECT_EQ(Autostart::execLine(other), QFileInfo(other).canonicalFilePath());
+
+    // A link on PATH that leads to the program is the program.
+    QDir().mkpath(home.path() + QStringLiteral("/links"));
+    QFile::link(other, home.path() + QStringLiteral("/links/cuebrow"));
+    const ScopedEnv linked("PATH", (home.path() + QStringLiteral("/links")).toLocal8Bit());
+    EXPECT_EQ(Autostart::execLine(other), QStringLiteral("cuebrow"));
+    EXPECT_EQ(Autostart::execLine(installed), QFileInfo(installed).canonicalFilePath());
+}
+
+TEST(Autostart, OnWritesTheEntryForTheRunningProgramAndOffRemovesIt)
+{
+    const TempHome home;
+    const ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+    const ScopedEnv path("PATH", QByteArray("/usr/bin:/bin"));
+    // A stale entry from an older location is replaced.
+    home.writeFile(entryRelativePath, "[Desktop Entry]\nExec=/old/place/cuebrow\n");
+
+    EXPECT_EQ(Autostart::runCommand(QStringLiteral("on")), 0);
+    EXPECT_TRUE(Autostart::isEnabled());
+    const QByteArray entry = home.readFile(entryRelativePath);
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    EXPECT_EQ(entryValue(entry, "Exec"), self);
+    EXPECT_EQ(entryValue(entry, "TryExec"), self);
+    EXPECT_EQ(entryValue(entry, "Type"), QStringLiteral("Application"));
+    EXPECT_EQ(entryValue(entry, "Icon"), QStringLiteral("app.cuebrow.Cuebrow"));
+    EXPECT_EQ(entryValue(entry, "StartupWMClass"), QStringLiteral("Cuebrow"));
+
+    EXPECT_EQ(Autostart::runCommand(QStringLiteral("off")), 0);
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QLatin1Char('/') + entryRelativePath));
+    EXPECT_FALSE(Autostart::isEnabled());
+    EXPECT_EQ(Autostart::runCommand(QStringLiteral("off")), 0) << "off without an entry";
+    // Only the entry was ever in the folder.
+    EXPECT_TRUE(QDir(home.path() + QStringLiteral("/.config/autostart")).isEmpty());
+}
+
+TEST(Autostart, FollowsXdgConfigHome)
+{
+    const TempHome home;
+    const QString config = home.path() + QStringLiteral("/elsewhere");
+    const ScopedEnv xdg("XDG_CONFIG_HOME", config.toLocal8Bit());
+
+    EXPECT_EQ(Autostart::entryPath(),
+              config + QStringLiteral("/autostart/app.cuebrow.Cuebrow.desktop"));
+    EXPECT_TRUE(Autostart::enable(QCoreApplication::applicationFilePath()).ok);
+    EXPECT_TRUE(QFileInfo::exists(Autostart::entryPath()));
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/.config")));
+}
+
+TEST(Autostart, FailuresLeaveEverythingAsItWasAndSaySo)
+{
+    const TempHome home;
+    const ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+
+    // ~/.config is a file: the folder cannot be made.
+    home.writeFile(QStringLiteral(".config"), "not a folder");
+    const Autostart::Result blocked = Autostart::enable(QCoreApplication::applicationFilePath());
+    EXPECT_FALSE(blocked.ok);
+    EXPECT_TRUE(blocked.message.contains(QStringLiteral("/.config/autostart")))
+        << blocked.message.toStdString();
+    EXPECT_EQ(Autostart::runCommand(QStringLiteral("on")), 1);
+    EXPECT_EQ(home.readFile(QStringLiteral(".config")), "not a folder");
+    QFile::remove(home.path() + QStringLiteral("/.config"));
+
+    // A path no entry can hold.
+    const QString odd = makeProgram(home, QStringLiteral("line\nbreak/cuebrow"));
+    EXPECT_TRUE(Autostart::execLine(odd).isEmpty());
+    EXPECT_FALSE(Autostart::enable(odd).ok);
+    EXPECT_FALSE(Autostart::isEnabled());
+
+    // Neither on nor off: nothing is written.
+    EXPECT_EQ(Autostart::runCommand(QStringLiteral("yes")), 2);
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/.config")));
+}

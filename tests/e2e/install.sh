@@ -71,7 +71,9 @@ grep -qx "resources: $root/usr/share/cuebrow" "$work/version" || fail "resources
 # prompter with the window class the entry names and its icon.
 start_private_xvfb 1512x982x24
 export HOME="$work/home-run"
-mkdir -p "$HOME"
+# Past the first-run window, so that the prompter itself is what starts.
+mkdir -p "$HOME/Library/Application Support/Cuebrow"
+echo '{"hasCompletedOnboarding": true}' >"$HOME/Library/Application Support/Cuebrow/config.json"
 read -r -a command <<<"$(key "$entry" Exec)"
 PATH="$root/usr/bin:$PATH" "${command[@]}" --screenshot "$work/shot.png" >"$work/log" 2>&1 &
 app_pid=$!

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -57,6 +60,32 @@ TEST(DisplayLinkFactory, TestsCanReplaceOrFailCreationAndThePlatformsLinkComesBa
     EXPECT_EQ(link->hostClockFrequency(), 1'000'000'000u); // steady-clock nanoseconds
 }
 
+// While it exists, the system refuses every new thread: the default stack asked for is larger
+// than the address space, so creating a thread fails as it does when the system is out of them.
+class ThreadsRefused
+{
+public:
+    ThreadsRefused()
+    {
+        pthread_getattr_default_np(&m_saved);
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, std::size_t(1) << 50);
+        pthread_setattr_default_np(&huge);
+        pthread_attr_destroy(&huge);
+    }
+    ~ThreadsRefused()
+    {
+        pthread_setattr_default_np(&m_saved);
+        pthread_attr_destroy(&m_saved);
+    }
+    ThreadsRefused(const ThreadsRefused &) = delete;
+    ThreadsRefused &operator=(const ThreadsRefused &) = delete;
+
+private:
+    pthread_attr_t m_saved;
+};
+
 // Collects the frames of a real link, for waiting on them from the test's thread.
 class FrameLog
 {
@@ -95,6 +124,29 @@ private:
     std::condition_variable m_changed;
     std::vector<Frame> m_frames;
 };
+
+TEST(DisplayLinkFactory, AThreadThatCannotStartIsAFailureToCreateTheLink)
+{
+    {
+        const ThreadsRefused refused;
+        bool threadStarted = true;
+        try {
+            std::thread([] {}).join();
+        } catch (const std::system_error &) {
+            threadStarted = false;
+        }
+        ASSERT_FALSE(threadStarted) << "the system still hands out threads";
+        EXPECT_EQ(DisplayLink::createSystemLink(60.0), nullptr);
+        EXPECT_EQ(DisplayLink::create(60.0), nullptr);
+    }
+    // A link that was made can always run.
+    FrameLog log;
+    const std::unique_ptr<DisplayLink> link = DisplayLink::create(500.0);
+    ASSERT_NE(link, nullptr);
+    link->setOutputCallback(log.callback());
+    link->start();
+    EXPECT_TRUE(log.waitForFrames(2));
+}
 
 TEST(DisplayLinkThread, FramesAreDueWholePeriodsApartAndNeverDeliveredEarly)
 {

@@ -1,5 +1,6 @@
 #include "ui/prompter/PrompterWindow.h"
 
+#include "ui/ScreenManager.h"
 #include "platform/WindowEffects.h"
 #include "render/MarkdownRenderer.h"
 #include "scroll/DisplayLinkScroller.h"
@@ -14,7 +15,6 @@
 #include "ui/prompter/ScriptView.h"
 #include "ui/prompter/SourceIndicator.h"
 #include "ui/prompter/StyledTextDocument.h"
-#include "ui/ScreenManager.h"
 #include "ui/SystemColors.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/ScreenManager.h"
 #include "scroll/DisplayLinkScrollerDelegate.h"
 #include "settings/SettingsTypes.h"
-#include "ui/ScreenManager.h"
 
 #include <QColor>
 #include <QIcon>

@@ -13,6 +13,10 @@ packages=(
   fonts-inter fonts-jetbrains-mono fonts-noto-color-emoji fonts-dejavu-core
   # running without a desktop, and end-to-end tests
   xvfb xauth xdotool x11-utils imagemagick
+  # RandR monitors and a root colour for the placement tests (xrandr, xsetroot)
+  x11-xserver-utils
+  # a compositing manager, for the prompter's translucent corners
+  xcompmgr
 )
 
 missing=()

@@ -66,7 +66,7 @@ QFont Fonts::font(const FontDescriptor &descriptor)
     // Qt rejects sizes of zero or less (a base size below 1 gives such a code size): those take
     // the default size instead, as does NaN. Far above any size the prompter offers, glyphs no
     // longer rasterise and show as boxes: a hand-edited size is held to the largest it can show.
-    constexpr double largestPointSize = 400;
+    constexpr double largestPointSize = 200;
     const double size =
         descriptor.pointSize > 0 ? std::min(descriptor.pointSize, largestPointSize) : 12.0;
     font.setPointSizeF(qtPointSize(size));

@@ -231,8 +231,8 @@ TEST(PrompterWindowTest, AHugeFontSizeRendersAtASizeGlyphsCanBeDrawnAt)
         double fontSize;
         double largest;
     } cases[] = {{16, 26},
-                 {1e6, 400},
-                 {std::numeric_limits<double>::infinity(), 400},
+                 {1e6, 200},
+                 {std::numeric_limits<double>::infinity(), 200},
                  {std::numeric_limits<double>::quiet_NaN(), 12}};
     for (const auto &c : cases) {
         WindowFixture f;

@@ -187,9 +187,9 @@ double PrompterWindow::menuBarHeight(const QRect &geometry, const QRect &availab
 double PrompterWindow::menuBarHeight() const
 {
     // The screen Qt puts a shown window on; before that, the one it is going to. With more than
-    // one monitor, Qt on X11 reports every monitor's available area as its whole area (the
-    // desktop's work area is not split per monitor), so there the band is 24 and the control
-    // row sits 6 points from the top, even under a taller panel.
+    // one monitor, Qt on X11 reports no panels per monitor (the desktop's work area is not split
+    // between them), so there the band is the minimum 24 and the control row sits 6 points from
+    // the top, even under a taller panel.
     if (isVisible() && windowHandle() && windowHandle()->screen()) {
         const QScreen *screen = windowHandle()->screen();
         return menuBarHeight(screen->geometry(), screen->availableGeometry());

@@ -1,9 +1,9 @@
 #include "platform/DisplayLink.h"
 #include "platform/fake/FakeDisplayLink.h"
 
-#include <gtest/gtest.h>
+#include "support/ThreadsRefused.h"
 
-#include <pthread.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
@@ -59,32 +59,6 @@ TEST(DisplayLinkFactory, TestsCanReplaceOrFailCreationAndThePlatformsLinkComesBa
     EXPECT_EQ(dynamic_cast<FakeDisplayLink *>(link.get()), nullptr);
     EXPECT_EQ(link->hostClockFrequency(), 1'000'000'000u); // steady-clock nanoseconds
 }
-
-// While it exists, the system refuses every new thread: the default stack asked for is larger
-// than the address space, so creating a thread fails as it does when the system is out of them.
-class ThreadsRefused
-{
-public:
-    ThreadsRefused()
-    {
-        pthread_getattr_default_np(&m_saved);
-        pthread_attr_t huge;
-        pthread_attr_init(&huge);
-        pthread_attr_setstacksize(&huge, std::size_t(1) << 50);
-        pthread_setattr_default_np(&huge);
-        pthread_attr_destroy(&huge);
-    }
-    ~ThreadsRefused()
-    {
-        pthread_setattr_default_np(&m_saved);
-        pthread_attr_destroy(&m_saved);
-    }
-    ThreadsRefused(const ThreadsRefused &) = delete;
-    ThreadsRefused &operator=(const ThreadsRefused &) = delete;
-
-private:
-    pthread_attr_t m_saved;
-};
 
 // Collects the frames of a real link, for waiting on them from the test's thread.
 class FrameLog

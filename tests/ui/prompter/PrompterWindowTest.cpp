@@ -1,7 +1,8 @@
 #include "ui/prompter/PrompterWindow.h"
 
-#include "platform/fake/FakeDisplayLink.h"
+#include "scroll/DisplayLinkScroller.h"
 #include "settings/AppSettings.h"
+#include "support/ThreadsRefused.h"
 #include "ui/controls/PressableButton.h"
 #include "ui/controls/ThemedScroller.h"
 #include "ui/controls/TrafficLightCloseButton.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -269,11 +271,17 @@ TEST(PrompterWindowTest, TheShapeCutsOnlyTheBottomCorners)
 
 TEST(PrompterWindowTest, WithoutADisplayLinkTheTimerEngineScrolls)
 {
-    const FakeDisplayLinkFactory failing(FakeDisplayLinkFactory::Outcome::Fail);
+    // The system's own link, on a system out of threads.
+    std::optional<WindowFixture> fixture;
     testing::internal::CaptureStdout();
-    WindowFixture f;
+    {
+        const ThreadsRefused refused;
+        fixture.emplace();
+    }
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Failed to create CVDisplayLink, falling back to Timer\n");
+    WindowFixture &f = *fixture;
+    EXPECT_FALSE(f.window->displayLinkScroller()->isAvailable());
     ASSERT_NE(f.window->timerScroller(), nullptr);
 
     QString script;

@@ -20,6 +20,10 @@ packages=(
   dpkg-dev
   # CPack picks out the package's binaries with it
   file
+  # RandR monitors and a root colour for the placement tests (xrandr, xsetroot)
+  x11-xserver-utils
+  # a compositing manager, for the prompter's translucent corners
+  xcompmgr
 )
 
 missing=()

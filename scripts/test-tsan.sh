@@ -9,7 +9,9 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCUEBROW_SANITIZE=th
   -DCUEBROW_BUILD_BENCH=OFF -DCUEBROW_BUILD_FUZZ=OFF >/dev/null
 cmake --build build-tsan -j "$(nproc)" --target cuebrow_platform_tests cuebrow_core_tests
 
-# tsan.supp explains its one entry: Qt's own locking, which TSan cannot see.
-export TSAN_OPTIONS="halt_on_error=1 suppressions=$root/scripts/tsan.supp ${TSAN_OPTIONS:-}"
+# tsan.supp explains its one entry: Qt's own locking, which TSan cannot see. The entry matches a
+# frame of the earlier access, and the display link's thread lives as long as the link: with the
+# default history its early accesses are forgotten and the report comes without that frame.
+export TSAN_OPTIONS="halt_on_error=1 history_size=7 suppressions=$root/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 build-tsan/bin/cuebrow_platform_tests --gtest_filter='DisplayLink*'
 build-tsan/bin/cuebrow_core_tests --gtest_filter='*DisplayLinkScroller*:*TimerScroller*'

@@ -50,7 +50,8 @@ public:
     // factory installed for tests if any, else the platform's own. nullptr when none can be made:
     // the caller falls back to something else.
     static std::unique_ptr<DisplayLink> create(double refreshRate);
-    // The platform's own link, whatever factory is installed.
+    // The platform's own link, whatever factory is installed; nullptr when the platform cannot
+    // run one (on Linux: no thread can be started for it).
     static std::unique_ptr<DisplayLink> createSystemLink(double refreshRate);
     // Installs `factory` for create(); an empty one restores the platform's.
     static void setFactoryForTesting(Factory factory);

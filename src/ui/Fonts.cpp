@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 QString installedOr(const QString &preferred, QFontDatabase::SystemFont fallback)
@@ -62,8 +64,12 @@ QFont Fonts::font(const FontDescriptor &descriptor)
     QFont font(descriptor.role == FontDescriptor::Role::Monospace ? monospaceFamily()
                                                                   : systemFamily());
     // Qt rejects sizes of zero or less (a base size below 1 gives such a code size): those take
-    // the default size instead.
-    font.setPointSizeF(qtPointSize(descriptor.pointSize > 0 ? descriptor.pointSize : 12.0));
+    // the default size instead, as does NaN. Far above any size the prompter offers, glyphs no
+    // longer rasterise and show as boxes: a hand-edited size is held to the largest it can show.
+    constexpr double largestPointSize = 200;
+    const double size =
+        descriptor.pointSize > 0 ? std::min(descriptor.pointSize, largestPointSize) : 12.0;
+    font.setPointSizeF(qtPointSize(size));
     font.setWeight(qtWeight(descriptor.weight));
     font.setItalic(descriptor.italic);
     if (descriptor.role == FontDescriptor::Role::Monospace)

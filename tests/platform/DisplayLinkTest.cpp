@@ -1,6 +1,8 @@
 #include "platform/DisplayLink.h"
 #include "platform/fake/FakeDisplayLink.h"
 
+#include "support/ThreadsRefused.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -95,6 +98,29 @@ private:
     std::condition_variable m_changed;
     std::vector<Frame> m_frames;
 };
+
+TEST(DisplayLinkFactory, AThreadThatCannotStartIsAFailureToCreateTheLink)
+{
+    {
+        const ThreadsRefused refused;
+        bool threadStarted = true;
+        try {
+            std::thread([] {}).join();
+        } catch (const std::system_error &) {
+            threadStarted = false;
+        }
+        ASSERT_FALSE(threadStarted) << "the system still hands out threads";
+        EXPECT_EQ(DisplayLink::createSystemLink(60.0), nullptr);
+        EXPECT_EQ(DisplayLink::create(60.0), nullptr);
+    }
+    // A link that was made can always run.
+    FrameLog log;
+    const std::unique_ptr<DisplayLink> link = DisplayLink::create(500.0);
+    ASSERT_NE(link, nullptr);
+    link->setOutputCallback(log.callback());
+    link->start();
+    EXPECT_TRUE(log.waitForFrames(2));
+}
 
 TEST(DisplayLinkThread, FramesAreDueWholePeriodsApartAndNeverDeliveredEarly)
 {

@@ -21,7 +21,19 @@ std::uint64_t hostTimeOf(Clock::time_point time)
 
 std::unique_ptr<DisplayLink> DisplayLink::createSystemLink(double refreshRate)
 {
-    return std::make_unique<DisplayLinkThread>(refreshRate);
+    return DisplayLinkThread::create(refreshRate);
+}
+
+std::unique_ptr<DisplayLinkThread> DisplayLinkThread::create(double refreshRate)
+{
+    std::unique_ptr<DisplayLinkThread> link(new DisplayLinkThread(refreshRate));
+    try {
+        link->m_thread = std::thread(&DisplayLinkThread::run, link.get());
+    } catch (const std::system_error &error) {
+        qWarning("Display link: cannot start its thread: %s", error.what());
+        return nullptr;
+    }
+    return link;
 }
 
 DisplayLinkThread::DisplayLinkThread(double refreshRate)
@@ -31,7 +43,14 @@ DisplayLinkThread::DisplayLinkThread(double refreshRate)
 
 DisplayLinkThread::~DisplayLinkThread()
 {
-    stop();
+    {
+        const std::lock_guard guard(m_stateMutex);
+        m_quit = true;
+        m_running = false;
+    }
+    m_wakeUp.notify_one();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void DisplayLinkThread::setOutputCallback(OutputCallback callback)
@@ -42,32 +61,30 @@ void DisplayLinkThread::setOutputCallback(OutputCallback callback)
 
 void DisplayLinkThread::start()
 {
-    if (m_thread.joinable())
-        return;
-    m_stopRequested = false; // no thread runs now, so no lock is needed
-    try {
-        m_thread = std::thread(&DisplayLinkThread::run, this);
-    } catch (const std::system_error &error) {
-        // Out of threads: stay stopped; the owner sees no frames, as with a display that sleeps.
-        qWarning("Display link: cannot start its thread: %s", error.what());
+    {
+        const std::lock_guard guard(m_stateMutex);
+        if (m_running)
+            return;
+        m_running = true;
     }
+    m_wakeUp.notify_one();
 }
 
 void DisplayLinkThread::stop()
 {
-    if (!m_thread.joinable())
+    std::unique_lock lock(m_stateMutex);
+    if (!m_running)
         return;
-    {
-        const std::lock_guard guard(m_stateMutex);
-        m_stopRequested = true;
-    }
+    m_running = false;
     m_wakeUp.notify_one();
-    m_thread.join();
+    // The frame being delivered finishes first: after stop() returns, none follows.
+    m_parked.wait(lock, [this] { return !m_inRun; });
 }
 
 bool DisplayLinkThread::isRunning() const
 {
-    return m_thread.joinable();
+    const std::lock_guard guard(m_stateMutex);
+    return m_running;
 }
 
 std::uint64_t DisplayLinkThread::hostClockFrequency() const
@@ -76,6 +93,20 @@ std::uint64_t DisplayLinkThread::hostClockFrequency() const
 }
 
 void DisplayLinkThread::run()
+{
+    std::unique_lock lock(m_stateMutex);
+    for (;;) {
+        m_wakeUp.wait(lock, [this] { return m_running || m_quit; });
+        if (m_quit)
+            return;
+        m_inRun = true;
+        deliverFrames(lock);
+        m_inRun = false;
+        m_parked.notify_all();
+    }
+}
+
+void DisplayLinkThread::deliverFrames(std::unique_lock<std::mutex> &lock)
 {
     const Clock::time_point origin = Clock::now();
     // Deadlines are computed from the origin and a frame number rather than added up, so that
@@ -86,10 +117,9 @@ void DisplayLinkThread::run()
     };
 
     std::uint64_t frame = 1;
-    std::unique_lock lock(m_stateMutex);
     for (;;) {
         const Clock::time_point deadline = deadlineOf(frame);
-        if (m_wakeUp.wait_until(lock, deadline, [this] { return m_stopRequested; }))
+        if (m_wakeUp.wait_until(lock, deadline, [this] { return !m_running || m_quit; }))
             return;
         lock.unlock();
         const Clock::time_point now = Clock::now();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -143,6 +144,33 @@ void setStickyOnAllDesktops(QWindow *window)
 void skipTaskbarAndPager(QWindow *window)
 {
     addNetWmStates(window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+}
+
+bool hasCompositingManager(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return true;
+    // The selection is per X screen: find the one whose root the window lives under.
+    int screenNumber = 0;
+    if (window && window->handle()) {
+        const xcb_window_t root = rootOf(c, static_cast<xcb_window_t>(window->winId()));
+        int index = 0;
+        for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem;
+             xcb_screen_next(&it), ++index) {
+            if (it.data->root == root) {
+                screenNumber = index;
+                break;
+            }
+        }
+    }
+    const std::string name = "_NET_WM_CM_S" + std::to_string(screenNumber);
+    const xcb_atom_t selection = atom(c, name.c_str());
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    const Reply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    return reply && reply->owner != XCB_WINDOW_NONE;
 }
 
 } // namespace WindowEffects

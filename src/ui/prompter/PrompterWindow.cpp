@@ -61,6 +61,15 @@ QRect roundedRect(double x, double y, double w, double h)
     return {int(std::lround(x)), int(std::lround(y)), int(std::lround(w)), int(std::lround(h))};
 }
 
+// `value` brought into [low, high], NaN counting as low; `high` wins when the two cross (a
+// display narrower than the minimum width).
+double bounded(double value, double low, double high)
+{
+    if (!(value >= low))
+        value = low;
+    return std::min(value, high);
+}
+
 // Control-row geometry: buttons sit on the quit button's vertical centre.
 constexpr int margin = 10;
 constexpr int quitSize = 12;
@@ -177,7 +186,10 @@ double PrompterWindow::menuBarHeight(const QRect &geometry, const QRect &availab
 
 double PrompterWindow::menuBarHeight() const
 {
-    // The screen Qt puts a shown window on; before that, the one it is going to.
+    // The screen Qt puts a shown window on; before that, the one it is going to. With more than
+    // one monitor, Qt on X11 reports no panels per monitor (the desktop's work area is not split
+    // between them), so there the band is the minimum 24 and the control row sits 6 points from
+    // the top, even under a taller panel.
     if (isVisible() && windowHandle() && windowHandle()->screen()) {
         const QScreen *screen = windowHandle()->screen();
         return menuBarHeight(screen->geometry(), screen->availableGeometry());
@@ -193,29 +205,43 @@ double PrompterWindow::menuBarHeight() const
 
 void PrompterWindow::setScreenManager(ScreenManager *screenManager)
 {
+    if (m_screenManager == screenManager)
+        return;
     m_screenManager = screenManager;
+    // The window is made before its owner has a manager to give it: without this, the first
+    // frame would be the primary screen's, unclamped, until the displays next change.
+    if (m_screenManager)
+        updateFrame();
 }
 
 void PrompterWindow::updateFrame()
 {
-    const double w = m_settings.width;
-    const double h = m_settings.height;
-    const double dx = m_settings.xOffset;
-    double x = 0;
-    double y = 0;
+    QRect s;
+    bool clampToScreen = true;
     if (m_screenManager) {
-        const QRect s = m_screenManager->preferredScreen().geometry;
-        x = s.left() + (s.width() - w) * 0.5 + dx;
-        x = std::max<double>(s.left(), std::min(x, s.left() + s.width() - w));
-        y = s.top();
-    } else {
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
+        s = m_screenManager->preferredScreen().geometry;
+    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         // Relative to the origin and unclamped: the window is then where the settings say.
-        x = (screen->geometry().width() - w) * 0.5 + dx;
-        y = 0;
+        s = QRect(QPoint(0, 0), screen->geometry().size());
+        clampToScreen = false;
     }
+    // No display at all (the manager's default description has no size): nothing to place on.
+    if (s.isEmpty())
+        return;
+
+    // The settings file takes any number. A window larger than its display may never be mapped
+    // (or, a billion points wide, not even allocated), and a number beyond int has no defined
+    // rounding: the frame is computed from bounded values, the settings keep theirs.
+    const double w = bounded(m_settings.width, minimumWidth, s.width());
+    const double h = bounded(m_settings.height, expandedMinimumHeight, s.height());
+    // Beyond a display and a window's width an offset only pushes the window further away.
+    const double reach = s.width() + w;
+    const double dx =
+        std::isfinite(m_settings.xOffset) ? std::clamp(m_settings.xOffset, -reach, reach) : 0.0;
+    double x = s.left() + (s.width() - w) * 0.5 + dx;
+    if (clampToScreen)
+        x = std::max<double>(s.left(), std::min(x, s.left() + s.width() - w));
+    const double y = s.top();
     setFrame(roundedRect(x, y, w, h), false);
 
     m_quitButtonTop = (menuBarHeight() - quitSize) * 0.5;
@@ -273,7 +299,40 @@ void PrompterWindow::applyCornerStyle()
     m_cornerRadius = m_collapsed ? 0 : cornerRadiusExpanded;
     // A hidden window gets no resize events, so the content follows the final frame here.
     layoutContent();
+    updateWindowShape();
     update();
+}
+
+QRegion PrompterWindow::windowShape(const QSize &size, double radius)
+{
+    const int w = size.width();
+    const int h = size.height();
+    // The same limits as the painted outline.
+    const int r = int(std::lround(std::min({radius, w / 2.0, double(h)})));
+    if (r <= 0)
+        return QRegion(0, 0, w, h);
+    QRegion shape(0, 0, w, h - r);
+    shape += QRegion(r, h - r, w - 2 * r, r);
+    shape += QRegion(0, h - 2 * r, 2 * r, 2 * r, QRegion::Ellipse);
+    shape += QRegion(w - 2 * r, h - 2 * r, 2 * r, 2 * r, QRegion::Ellipse);
+    // A window lower than twice the radius: the circles reach above its top.
+    return shape & QRegion(0, 0, w, h);
+}
+
+void PrompterWindow::updateWindowShape()
+{
+    // A compositing manager blends the translucent corners with the screen. Without one they
+    // would show black, so the window is cut to its outline instead (an X11 shape: whole
+    // pixels, no antialiasing, which against black is hard to tell apart). Asked on every
+    // change, so that a compositor started or stopped meanwhile is followed at the next one.
+    if (WindowEffects::hasCompositingManager(windowHandle())) {
+        if (!mask().isEmpty())
+            clearMask();
+        return;
+    }
+    const QRegion shape = windowShape(size(), m_cornerRadius);
+    if (mask() != shape)
+        setMask(shape);
 }
 
 void PrompterWindow::updateMinimizeButtonAppearance()
@@ -386,6 +445,8 @@ void PrompterWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutContent();
+    // Every step of a collapse or expand animation, so the outline follows the bottom edge.
+    updateWindowShape();
 }
 
 void PrompterWindow::showEvent(QShowEvent *event)
@@ -399,6 +460,7 @@ void PrompterWindow::showEvent(QShowEvent *event)
     WindowEffects::setStickyOnAllDesktops(window);
     WindowEffects::skipTaskbarAndPager(window);
     layoutContent();
+    updateWindowShape();
 
     // Some window managers (openbox) report a frameless window at (0, 0) once they have mapped
     // it, and Qt believes them although the window is where it was asked to be. The first

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -38,6 +39,8 @@ public:
     static constexpr double cornerRadiusExpanded = 16;
     static constexpr double minimumMenuBarHeight = 24;
     static constexpr double expandedMinimumHeight = 100;
+    // The smallest width the settings window offers; narrower, the control row overlaps.
+    static constexpr double minimumWidth = 380;
     static constexpr int frameAnimationMs = 200;
 
     // The script, below the control band, and its overlay scroll indicator (a child of the
@@ -61,12 +64,15 @@ public:
     // updateSourceIndicator(). Absent means no icon.
     std::function<QIcon()> obsidianAppIcon;
 
-    // Not owned; the window follows it from the next updateFrame() on.
+    // Not owned. A new manager places the window at once, on the display it chooses.
     void setScreenManager(ScreenManager *screenManager);
     ScreenManager *screenManager() const { return m_screenManager; }
 
     // Places the window at the top edge of the preferred display, centred and shifted by the
-    // settings' xOffset, and sizes it from the settings. Keeps the collapsed state.
+    // settings' xOffset, and sizes it from the settings. Keeps the collapsed state. Whatever the
+    // settings hold, the frame fits the display: the width between minimumWidth and the
+    // display's, the height between expandedMinimumHeight and the display's, a finite offset.
+    // The settings themselves are left as they are.
     void updateFrame();
 
     // The band at the top of the window's display that panels cover, at least 24.
@@ -112,6 +118,9 @@ public:
     // menu-bar band.
     double quitButtonTop() const { return m_quitButtonTop; }
     double cornerRadius() const { return m_cornerRadius; }
+    // The window's outline at `size` with bottom corners of `radius`: what the window is cut to
+    // where no compositing manager blends its translucent corners with the screen.
+    static QRegion windowShape(const QSize &size, double radius);
     QPropertyAnimation *frameAnimation() const { return m_frameAnimation; }
 
 signals:
@@ -133,6 +142,7 @@ private:
     void setFrame(const QRect &frame, bool animate);
     void finishFrameAnimation();
     void applyCornerStyle();
+    void updateWindowShape();
     void updateScroller();
     void renderMarkdown(const QString &content);
     void renderPlaceholder();

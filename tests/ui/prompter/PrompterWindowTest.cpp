@@ -1,11 +1,14 @@
 #include "ui/prompter/PrompterWindow.h"
 
-#include "ui/ScreenManagerFakes.h"
+#include "scroll/DisplayLinkScroller.h"
 #include "settings/AppSettings.h"
+#include "support/ThreadsRefused.h"
 #include "ui/controls/PressableButton.h"
 #include "ui/controls/ThemedScroller.h"
 #include "ui/controls/TrafficLightCloseButton.h"
+#include "ui/Fonts.h"
 #include "ui/prompter/ScriptView.h"
+#include "ui/ScreenManagerFakes.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -14,11 +17,15 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -127,6 +134,168 @@ TEST(PrompterWindowTest, WithoutScreenManagerUsesThePrimaryScreenUnclamped)
                      std::max(24, primary->availableGeometry().top() - primary->geometry().top()));
 }
 
+TEST(PrompterWindowTest, GivingTheScreenManagerPlacesTheWindowAtOnce)
+{
+    // What the application does at launch: the window is made first, the manager given after,
+    // and nothing else places it until the displays change.
+    const ScreenInfo leftPrimary = fakeScreen("DP-2", {0, 0, 1920, 1080}, 3, false, true);
+    const ScreenInfo rightPrimary = fakeScreen("DP-1", {1920, 0, 1512, 982}, 2, false, true);
+    const ScreenInfo leftMonitor = fakeScreen("HDMI-1", {0, 0, 1920, 1080}, 4);
+    struct Case
+    {
+        const char *what;
+        std::vector<ScreenInfo> screens;
+        std::optional<std::uint32_t> pin;
+        double xOffset;
+        QRect frame;
+    } cases[] = {
+        {"the built-in panel over the primary",
+         {external, laptop},
+         std::nullopt,
+         0,
+         {456, 0, 600, 200}},
+        {"the pinned display", {laptop, external}, 2u, 0, {2172, 0, 600, 200}},
+        {"the offset clamped", {laptop}, std::nullopt, 1000, {912, 0, 600, 200}},
+        {"a primary monitor right of the origin",
+         {leftMonitor, rightPrimary},
+         std::nullopt,
+         0,
+         {2376, 0, 600, 200}},
+        {"a primary monitor at the origin", {leftPrimary}, std::nullopt, 0, {660, 0, 600, 200}},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        AppSettings settings(dir.filePath(QStringLiteral("config.json")));
+        settings.width = 600;
+        settings.height = 200;
+        settings.xOffset = c.xOffset;
+        FakeScreens screens(c.screens);
+        screens.manager->preferredDisplayID = c.pin;
+        PrompterWindow window(settings);
+        window.setScreenManager(screens.manager.get());
+        EXPECT_EQ(window.geometry(), c.frame) << c.what;
+    }
+}
+
+TEST(PrompterWindowTest, HostileSizesAndOffsetsStillGiveAFrameOnTheDisplay)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const ScreenInfo narrow = fakeScreen("eDP-1", {0, 0, 320, 480}, 1, true);
+    struct Case
+    {
+        const char *what;
+        double width;
+        double height;
+        double xOffset;
+        ScreenInfo screen;
+        QRect frame;
+    } cases[] = {
+        {"a billion points wide", 1e9, 200, 0, laptop, {0, 0, 1512, 200}},
+        {"a million points wide", 1e6, 200, 0, laptop, {0, 0, 1512, 200}},
+        {"wider than any number", inf, 200, 0, laptop, {0, 0, 1512, 200}},
+        {"a negative width", -600, 200, 0, laptop, {566, 0, 380, 200}},
+        {"narrower than the settings offer", 200, 200, 0, laptop, {566, 0, 380, 200}},
+        {"a width that is no number", nan, 200, 0, laptop, {566, 0, 380, 200}},
+        {"no height", 600, 0, 0, laptop, {456, 0, 600, 100}},
+        {"a negative height", 600, -1e300, 0, laptop, {456, 0, 600, 100}},
+        {"taller than the display", 600, 1e300, 0, laptop, {456, 0, 600, 982}},
+        {"an offset beyond int", 600, 200, 1e300, laptop, {912, 0, 600, 200}},
+        {"an offset beyond int to the left", 600, 200, -1e300, laptop, {0, 0, 600, 200}},
+        {"an offset that is no number", 600, 200, nan, laptop, {456, 0, 600, 200}},
+        {"a display narrower than the minimum", 600, 200, 0, narrow, {0, 0, 320, 200}},
+    };
+    for (const Case &c : cases) {
+        WindowFixture f({c.screen}, c.width, c.height, c.xOffset);
+        EXPECT_EQ(f.window->geometry(), c.frame) << c.what;
+        EXPECT_TRUE(c.screen.geometry.contains(f.window->geometry())) << c.what;
+        // The settings keep what the file said; only the frame is bounded.
+        const auto same = [](double a, double b) {
+            return a == b || (std::isnan(a) && std::isnan(b));
+        };
+        EXPECT_TRUE(same(f.settings.width, c.width)) << c.what;
+        EXPECT_TRUE(same(f.settings.height, c.height)) << c.what;
+        EXPECT_TRUE(same(f.settings.xOffset, c.xOffset)) << c.what;
+    }
+    // Without a manager the window stays where the settings say, but within int.
+    QTemporaryDir dir;
+    AppSettings settings(dir.filePath(QStringLiteral("config.json")));
+    settings.width = 600;
+    settings.xOffset = 1e300;
+    PrompterWindow window(settings);
+    EXPECT_GT(window.geometry().left(), QGuiApplication::primaryScreen()->geometry().width());
+}
+
+TEST(PrompterWindowTest, AHugeFontSizeRendersAtASizeGlyphsCanBeDrawnAt)
+{
+    const struct
+    {
+        double fontSize;
+        double largest;
+    } cases[] = {{16, 26},
+                 {1e6, 200},
+                 {std::numeric_limits<double>::infinity(), 200},
+                 {std::numeric_limits<double>::quiet_NaN(), 12}};
+    for (const auto &c : cases) {
+        WindowFixture f;
+        f.settings.fontSize = c.fontSize;
+        f.window->updateText(QStringLiteral("# Title\n\nSome words."));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->scriptView->document() != nullptr; }));
+        double largest = 0;
+        const QTextDocument &document = *f.window->scriptView->document();
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                largest = std::max(largest, it.fragment().charFormat().font().pointSizeF());
+        }
+        // Sizes are converted from points to Qt's points at the screen's DPI.
+        EXPECT_NEAR(largest, Fonts::qtPointSize(c.largest), 0.01) << c.fontSize;
+    }
+}
+
+TEST(PrompterWindowTest, TheShapeCutsOnlyTheBottomCorners)
+{
+    const QRegion expanded = PrompterWindow::windowShape({600, 200}, 16);
+    const struct
+    {
+        QPoint point;
+        bool inside;
+    } points[] = {{{0, 0}, true},      {{599, 0}, true},   {{0, 183}, true},    {{300, 199}, true},
+                  {{5, 194}, true},    {{0, 199}, false},  {{599, 199}, false}, {{2, 197}, false},
+                  {{597, 197}, false}, {{600, 100}, false}};
+    for (const auto &p : points)
+        EXPECT_EQ(expanded.contains(p.point), p.inside) << p.point.x() << "," << p.point.y();
+    EXPECT_EQ(PrompterWindow::windowShape({600, 37}, 0), QRegion(0, 0, 600, 37)) << "collapsed";
+    // Never more radius than the window has room for.
+    EXPECT_EQ(PrompterWindow::windowShape({20, 10}, 16).boundingRect(), QRect(0, 0, 20, 10));
+}
+
+TEST(PrompterWindowTest, WithoutADisplayLinkTheTimerEngineScrolls)
+{
+    // The system's own link, on a system out of threads.
+    std::optional<WindowFixture> fixture;
+    testing::internal::CaptureStdout();
+    {
+        const ThreadsRefused refused;
+        fixture.emplace();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Failed to create CVDisplayLink, falling back to Timer\n");
+    WindowFixture &f = *fixture;
+    EXPECT_FALSE(f.window->displayLinkScroller()->isAvailable());
+    ASSERT_NE(f.window->timerScroller(), nullptr);
+
+    QString script;
+    for (int i = 0; i < 80; ++i)
+        script += QStringLiteral("Line %1 of a long script.\n\n").arg(i);
+    f.window->updateText(script);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->scriptView->maximumScrollPosition() > 0; }));
+    f.settings.autoScrollEnabled = false;
+    f.settings.scrollSpeed = 5;
+    f.window->toggleAutoScroll();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->scriptView->scrollPosition() > 1; }, 10000));
+    f.window->toggleAutoScroll();
+}
+
 TEST(PrompterWindowTest, ControlRowIsLaidOutOnTheQuitButtonsCentre)
 {
     WindowFixture f;
@@ -188,7 +357,7 @@ TEST(PrompterWindowTest, CollapseKeepsTheTopEdgeAndExpandRestoresTheSavedHeight)
         int expandsTo;
     } cases[] = {
         {"the saved height", 200, 37, 200},
-        {"at least 100", 60, 37, 100},
+        {"a configured height below 100 opens, and so expands, at 100", 60, 37, 100},
         {"a 24-point strip without a menu bar", 200, 0, 200},
     };
     for (const Case &c : cases) {
@@ -199,7 +368,7 @@ TEST(PrompterWindowTest, CollapseKeepsTheTopEdgeAndExpandRestoresTheSavedHeight)
 
         f.toggleAndSettle();
         EXPECT_TRUE(f.window->isCollapsed()) << c.what;
-        EXPECT_DOUBLE_EQ(f.window->expandedHeight(), c.height) << c.what;
+        EXPECT_DOUBLE_EQ(f.window->expandedHeight(), c.expandsTo) << c.what;
         EXPECT_EQ(f.window->geometry(), QRect(before.left(), 100, 600, std::max(c.menuBar, 24)))
             << c.what;
         EXPECT_DOUBLE_EQ(f.window->cornerRadius(), 0) << c.what;

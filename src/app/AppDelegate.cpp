@@ -8,6 +8,7 @@
 #include "platform/GlobalInput.h"
 #include "render/MarkdownRenderer.h"
 #include "settings/AppSettings.h"
+#include "settings/StandardOutput.h"
 #include "sources/ClipboardSource.h"
 #include "sources/ObsidianSource.h"
 #include "sources/SourceManager.h"
@@ -269,8 +270,7 @@ void AppDelegate::trySetupGlobalShortcuts()
     if (!m_globalInput->hasAccess())
         return;
     if (!m_globalInput->hasToggleShortcut() && !m_globalInput->installToggleShortcut()) {
-        std::printf("Failed to install the global shortcut Ctrl+Shift+Super+T\n");
-        std::fflush(stdout);
+        printLine(QStringLiteral("Failed to install the global shortcut Ctrl+Shift+Super+T"));
     }
     setupGlobalScrollEventTap();
 }
@@ -281,8 +281,7 @@ void AppDelegate::setupGlobalScrollEventTap()
         return;
     // Refused grabs leave nothing behind, so the next granted permission tries again.
     if (!m_globalInput->installPointerGestures()) {
-        std::printf("Failed to create scroll event tap\n");
-        std::fflush(stdout);
+        printLine(QStringLiteral("Failed to create scroll event tap"));
     }
 }
 

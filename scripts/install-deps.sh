@@ -13,6 +13,10 @@ packages=(
   fonts-inter fonts-jetbrains-mono fonts-noto-color-emoji fonts-dejavu-core
   # running without a desktop, and end-to-end tests
   xvfb xauth xdotool x11-utils imagemagick
+  # a tray for the status item's end-to-end test
+  trayer
+  # clipboard text for the paste shortcut's end-to-end test
+  xclip
 )
 
 missing=()

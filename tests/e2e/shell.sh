@@ -27,6 +27,12 @@ waitfor() { # $1: tries of 0.1 s, then the command
 }
 
 start_private_xvfb 1512x982x24
+# CUEBROW_E2E_WM=openbox runs the same checks under that window manager.
+if [[ -n "${CUEBROW_E2E_WM:-}" ]]; then
+  "$CUEBROW_E2E_WM" >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 1
+fi
 export HOME="$work/home"
 # The instance socket lives in a runtime folder of this test alone.
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -137,7 +143,7 @@ shot "$work/d.png"
 [[ $(differing_pixels "$work/c.png" "$work/d.png") -gt 500 ]] || fail "the pasted text is not shown"
 
 # 5. The close button hides the prompter; a second start shows it and ends with 0 at once.
-read -r px py < <(xwininfo -id "$prompter" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
+read -r px py < <(xdotool getwindowgeometry "$prompter" | awk -F'[ ,]+' '/Position/{print $3, $4}')
 xdotool mousemove $((px + 16)) $((py + 12)) click 1
 waitfor 50 prompter_hidden || fail "the close button did not hide the prompter"
 kill -0 "$app_pid" || fail "the close button ended the app"
@@ -147,9 +153,16 @@ timeout 20 "$CUEBROW_BIN" >"$work/second.log" 2>&1 || status=$?
 waitfor 50 prompter_visible || fail "the second start did not show the prompter"
 
 # 6. The tray icon and its menu: "Show Cuebrow" first, "Quit Cuebrow" last.
-icon=$(xwininfo -root -tree | awk '/"panel"/{p=1} p && /"Cuebrow"/{print $1; exit}')
-[[ -n "$icon" ]] || fail "no tray icon in the panel"
-read -r ix iy < <(xwininfo -id "$icon" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
+# The tray icon: the small Cuebrow window the panel embeds.
+icon_position() {
+  # A window that goes away during the walk makes xwininfo fail; what it printed still counts.
+  { xwininfo -root -tree 2>/dev/null || true; } | awk '/"Cuebrow": \("cuebrow" "Cuebrow"\)/ {
+    split($(NF-1), size, /[x+]/); split($NF, at, /\+/)
+    if (size[1] < 64 && size[2] < 64) { print at[2], at[3]; found = 1; exit } }
+    END { exit !found }'
+}
+waitfor 50 icon_position >/dev/null || fail "no tray icon in the panel"
+read -r ix iy < <(icon_position) || fail "no tray icon in the panel"
 open_menu() { xdotool mousemove $((ix + 8)) $((iy + 8)) click 3; sleep 0.7; }
 xdotool mousemove $((px + 16)) $((py + 12)) click 1
 waitfor 50 prompter_hidden || fail "the close button did not hide the prompter again"
@@ -177,6 +190,18 @@ app_pid=$!
 waitfor 100 prompter_visible || fail "a start after a killed run did not come up"
 sleep 1
 kill -0 "$app_pid" || fail "the start after a killed run ended by itself"
+
+# 8. Grabs held by another client are refused with the written message; the app runs on.
+mkdir -m 700 "$work/runtime2"
+HOME="$work/home2" XDG_RUNTIME_DIR="$work/runtime2" "$CUEBROW_BIN" >"$work/other.log" 2>&1 &
+other_pid=$!
+pids+=("$other_pid")
+waitfor 100 grep -q 'Failed to create scroll event tap' "$work/other.log" \
+  || fail "grabs held by another client were not reported"
+kill -0 "$other_pid" || fail "refused grabs ended the app"
+kill "$other_pid"
+wait "$other_pid" || true
+
 kill "$app_pid"
 wait "$app_pid" || fail "cuebrow did not end cleanly"
 app_pid=

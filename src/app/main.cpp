@@ -49,11 +49,16 @@ int main(int argc, char *argv[])
 
     // --- Wayland sessions: the prompter can only hang from the top edge, and the gestures can
     // only be grabbed, as an X11 window; XWayland gives one when the user chose no platform.
-    if (shouldRunOnX11(SessionEnvironment::current(argc, argv), &GlobalInput::x11ServerReachable))
+    const bool forcedX11 =
+        shouldRunOnX11(SessionEnvironment::current(argc, argv), &GlobalInput::x11ServerReachable);
+    if (forcedX11)
         qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // Programs started from Cuebrow keep the session's own choice.
+    if (forcedX11)
+        qunsetenv("QT_QPA_PLATFORM");
 
     // --- One instance per user session: a second start shows the running prompter and ends,
     // so a prompter hidden on a desktop without a tray is never out of reach.

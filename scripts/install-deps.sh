@@ -24,6 +24,10 @@ packages=(
   x11-xserver-utils
   # a compositing manager, for the prompter's translucent corners
   xcompmgr
+  # a tray for the status item's end-to-end test
+  trayer
+  # clipboard text for the paste shortcut's end-to-end test
+  xclip
 )
 
 missing=()

@@ -2,21 +2,30 @@
 
 #include "analytics/Analytics.h"
 #include "analytics/TelemetryDeckClient.h"
-#include "ui/ScreenManager.h"
+#include "app/KeyMonitor.h"
+#include "app/StatusItem.h"
 #include "platform/BundleInfo.h"
 #include "platform/GlobalInput.h"
+#include "render/MarkdownRenderer.h"
 #include "settings/AppSettings.h"
+#include "settings/StandardOutput.h"
 #include "sources/ClipboardSource.h"
 #include "sources/ObsidianSource.h"
 #include "sources/SourceManager.h"
 #include "ui/ApplicationIcon.h"
 #include "ui/controls/PressableButton.h"
+#include "ui/controls/TrafficLightCloseButton.h"
 #include "ui/dialogs/VaultFolderDialog.h"
 #include "ui/PermissionManager.h"
 #include "ui/onboarding/OnboardingWindow.h"
 #include "ui/prompter/PrompterWindow.h"
+#include "ui/ScreenManager.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -26,12 +35,30 @@ AppDelegate::AppDelegate(QObject *parent)
     , m_settings(std::make_unique<AppSettings>())
     , m_screenManager(std::make_unique<ScreenManager>())
     , m_permissionManager(std::make_unique<PermissionManager>())
+    , m_globalInput(GlobalInput::create())
 {
     VaultFolderDialog::install();
+    // The grabs report from inside the platform's event dispatch: every effect runs on a later
+    // turn of the main thread, and not at all once the delegate is gone.
+    connect(
+        m_globalInput.get(), &GlobalInput::controlScrolled, this,
+        [this](double lineDelta) {
+            if (m_prompterWindow)
+                m_prompterWindow->performScroll(lineDelta * shortcutScrollMultiplier);
+        },
+        Qt::QueuedConnection);
+    connect(m_globalInput.get(), &GlobalInput::controlClicked, this, &AppDelegate::toggleScroll,
+            Qt::QueuedConnection);
+    connect(m_globalInput.get(), &GlobalInput::toggleShortcutPressed, this,
+            &AppDelegate::toggleScroll, Qt::QueuedConnection);
 }
 
 AppDelegate::~AppDelegate()
 {
+    // No key or gesture may reach a half-destroyed delegate.
+    m_keyMonitor.reset();
+    m_globalInput.reset();
+    m_statusItem.reset();
     // The window's engines and the sources call back into objects owned here: the window goes
     // first, while the settings it refers to still exist.
     delete m_onboardingWindow;
@@ -65,6 +92,7 @@ void AppDelegate::applicationDidFinishLaunching()
         return path ? ApplicationIcon::forApplicationPath(*path) : QIcon();
     };
     connectPrompterControls();
+    setupStatusItem();
 
     QPointer<AppDelegate> self(this);
     m_screenManager->onScreenChange = [self] {
@@ -86,7 +114,7 @@ void AppDelegate::applicationDidFinishLaunching()
         TelemetryDeckClient::shared().setAppID(appId.toString());
 
     Analytics::shared().trackPermissionStatus(QStringLiteral("accessibility"),
-                                              GlobalInput::isTrusted());
+                                              m_globalInput->hasAccess());
     Analytics::shared().trackEnvironmentSnapshot(*m_settings);
 
     if (m_settings->hasCompletedOnboarding)
@@ -98,18 +126,96 @@ void AppDelegate::applicationDidFinishLaunching()
 void AppDelegate::connectPrompterControls()
 {
     PrompterWindow *prompter = m_prompterWindow.get();
+    connect(prompter->configButton, &QAbstractButton::clicked, this, &AppDelegate::showConfig);
     connect(prompter->autoScrollButton, &QAbstractButton::clicked, this,
             &AppDelegate::toggleScroll);
     connect(prompter->minimizeButton, &QAbstractButton::clicked, this,
             &AppDelegate::toggleMinimize);
     connect(prompter->pasteButton, &QAbstractButton::clicked, this, &AppDelegate::cycleSource);
-    // The close button keeps quitting the app for now: hiding the prompter would leave no way
-    // to bring it back until there is a status item.
+    // The close button hides the prompter; the status item and a second start bring it back.
+    disconnect(prompter->quitButton, &QAbstractButton::clicked, nullptr, nullptr);
+    connect(prompter->quitButton, &QAbstractButton::clicked, this,
+            &AppDelegate::hidePrompterWindow);
+}
+
+void AppDelegate::setupStatusItem()
+{
+    if (m_statusItem)
+        return;
+    m_statusItem = std::make_unique<StatusItem>();
+    connect(m_statusItem->showAction, &QAction::triggered, this, &AppDelegate::showPrompterWindow);
+    connect(m_statusItem->settingsAction, &QAction::triggered, this, &AppDelegate::showConfig);
+    connect(m_statusItem->quitAction, &QAction::triggered, this, &AppDelegate::quitApp);
+}
+
+void AppDelegate::showPrompterWindow()
+{
+    // A second start may ask before launching has finished.
+    if (!m_prompterWindow)
+        return;
+    m_prompterWindow->show();
+    m_prompterWindow->raise();
+    m_prompterWindow->activateWindow();
+    m_prompterWindow->updateFrame();
+    Analytics::shared().track(QStringLiteral("window_shown"));
+}
+
+void AppDelegate::hidePrompterWindow()
+{
+    // Auto-scroll keeps running: showing the prompter again finds it where it would be.
+    m_prompterWindow->hide();
+    Analytics::shared().track(QStringLiteral("window_hidden"));
+}
+
+void AppDelegate::showConfig()
+{
+    refreshConfigWindow();
+    repositionConfigWindow();
+    if (m_configWindow) {
+        m_configWindow->show();
+        m_configWindow->raise();
+        m_configWindow->activateWindow();
+    } else {
+        // Until there is a settings window, the prompter's own controls are the settings: bring
+        // it forward.
+        m_prompterWindow->show();
+        m_prompterWindow->raise();
+        m_prompterWindow->activateWindow();
+    }
+    Analytics::shared().track(QStringLiteral("settings_opened"));
+}
+
+QPoint AppDelegate::configWindowOrigin(const QRect &screenGeometry, double prompterHeight,
+                                       const QSize &configWindowSize)
+{
+    const double x =
+        screenGeometry.x() + screenGeometry.width() * 0.5 - configWindowSize.width() * 0.5;
+    const double y = screenGeometry.y() + prompterHeight;
+    return QPoint(qRound(x), qRound(y));
+}
+
+void AppDelegate::repositionConfigWindow()
+{
+    if (!m_configWindow)
+        return;
+    // A hidden prompter is on no screen: then the one it would appear on.
+    QScreen *screen = m_prompterWindow->isVisible() ? m_prompterWindow->screen() : nullptr;
+    const QRect geometry =
+        screen ? screen->geometry() : m_screenManager->preferredScreen().geometry;
+    m_configWindow->move(configWindowOrigin(geometry, m_settings->height, m_configWindow->size()));
+}
+
+void AppDelegate::refreshConfigWindow()
+{
+    // The settings window reloads its controls from the settings here, once there is one.
 }
 
 void AppDelegate::toggleScroll()
 {
+    if (!m_prompterWindow)
+        return;
     m_prompterWindow->toggleAutoScroll();
+    refreshConfigWindow();
     Analytics::shared().trackAutoScrollToggled(m_settings->autoScrollEnabled,
                                                m_settings->scrollRate);
 }
@@ -126,6 +232,95 @@ void AppDelegate::cycleSource()
     m_sourceManager->cycleSource();
 }
 
+void AppDelegate::quitApp()
+{
+    // Leaving the event loop runs the termination handlers (aboutToQuit) and exits with 0.
+    QCoreApplication::quit();
+}
+
+void AppDelegate::setupShortcuts()
+{
+    if (m_keyMonitor)
+        return;
+    QPointer<AppDelegate> self(this);
+    m_keyMonitor = std::make_unique<KeyMonitor>(
+        [self](const QKeyEvent &event) { return self && self->handleKeyDown(event); });
+
+    m_lastKnownAccessibilityState = m_globalInput->hasAccess();
+    trySetupGlobalShortcuts();
+
+    m_accessibilityPollTimer = new QTimer(this);
+    m_accessibilityPollTimer->setInterval(accessibilityPollIntervalMs);
+    connect(m_accessibilityPollTimer, &QTimer::timeout, this, &AppDelegate::checkAccessibility);
+    m_accessibilityPollTimer->start();
+}
+
+void AppDelegate::checkAccessibility()
+{
+    const bool granted = m_globalInput->hasAccess();
+    if (granted == m_lastKnownAccessibilityState)
+        return;
+    m_lastKnownAccessibilityState = granted;
+    Analytics::shared().trackPermissionStatus(QStringLiteral("accessibility"), granted);
+    // A withdrawn permission is only recorded: what was installed stays.
+    if (granted)
+        trySetupGlobalShortcuts();
+}
+
+void AppDelegate::trySetupGlobalShortcuts()
+{
+    if (!m_globalInput->hasAccess())
+        return;
+    if (!m_globalInput->hasToggleShortcut() && !m_globalInput->installToggleShortcut()) {
+        printLine(QStringLiteral("Failed to install the global shortcut Ctrl+Shift+Super+T"));
+    }
+    setupGlobalScrollEventTap();
+}
+
+void AppDelegate::setupGlobalScrollEventTap()
+{
+    if (m_globalInput->hasPointerGestures())
+        return;
+    // Refused grabs leave nothing behind, so the next granted permission tries again.
+    if (!m_globalInput->installPointerGestures()) {
+        printLine(QStringLiteral("Failed to create scroll event tap"));
+    }
+}
+
+bool AppDelegate::handleKeyDown(const QKeyEvent &event)
+{
+    switch (shortcutFor(event)) {
+    case Shortcut::paste:
+        pasteIntoPrompter();
+        return true;
+    case Shortcut::scrollUp:
+        m_prompterWindow->performScroll(shortcutScrollStep);
+        return true;
+    case Shortcut::scrollDown:
+        m_prompterWindow->performScroll(-shortcutScrollStep);
+        return true;
+    case Shortcut::toggleScroll:
+        toggleScroll();
+        return true;
+    case Shortcut::none:
+        return false;
+    }
+    return false;
+}
+
+void AppDelegate::pasteIntoPrompter()
+{
+    if (m_settings->activeSourceType != SourceType::clipboard) {
+        m_sourceManager->setActiveSource(SourceType::clipboard);
+        m_prompterWindow->updateSourceIndicator(SourceType::clipboard);
+        refreshConfigWindow();
+    }
+    // Without text on the clipboard the prompter keeps what it shows, and that is counted.
+    m_sourceManager->pasteFromClipboard();
+    Analytics::shared().trackContentPasted(
+        MarkdownRenderer::wordCount(m_sourceManager->currentContent()));
+}
+
 void AppDelegate::startApp()
 {
     m_prompterWindow->show();
@@ -135,6 +330,7 @@ void AppDelegate::startApp()
         connect(m_prompterWindow.get(), &PrompterWindow::textRendered, this,
                 &AppDelegate::writeScreenshotOnce, Qt::SingleShotConnection);
     }
+    setupShortcuts();
     m_sourceManager->startWatching();
 }
 

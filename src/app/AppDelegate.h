@@ -3,16 +3,25 @@
 #include "settings/SettingsTypes.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <memory>
 
 class AppSettings;
 class OnboardingWindow;
+class GlobalInput;
+class KeyMonitor;
 class PermissionManager;
 class PrompterWindow;
+class QKeyEvent;
+class QTimer;
+class QWidget;
 class ScreenManager;
 class SourceManager;
+class StatusItem;
 
 // The root object of the program: owns the settings, the screen manager, the source manager and
 // the windows, and builds and connects everything when launching has finished.
@@ -37,12 +46,35 @@ public:
     PrompterWindow *prompterWindow() const { return m_prompterWindow.get(); }
     AppSettings &settings() const { return *m_settings; }
     ScreenManager &screenManager() const { return *m_screenManager; }
+    PermissionManager &permissionManager() const { return *m_permissionManager; }
     SourceManager *sourceManager() const { return m_sourceManager.get(); }
     OnboardingWindow *onboardingWindow() const { return m_onboardingWindow; }
+    StatusItem *statusItem() const { return m_statusItem.get(); }
+    GlobalInput &globalInput() const { return *m_globalInput; }
+    // The 2-second permission poll, once the shortcuts are set up.
+    QTimer *accessibilityPollTimer() const { return m_accessibilityPollTimer; }
+
+    // Actions of the status menu, the prompter's buttons and the shortcuts.
+    void showPrompterWindow();
+    void hidePrompterWindow();
+    void showConfig();
+    void toggleScroll();
+    void toggleMinimize();
+    void cycleSource();
+    void quitApp();
+
+    // The keys of every Cuebrow window; true when the press was taken and must be swallowed.
+    bool handleKeyDown(const QKeyEvent &event);
+
+    // Where the settings window goes: centred on the screen, its top edge `prompterHeight`
+    // below the screen's top, whatever the prompter's state or the panels.
+    static QPoint configWindowOrigin(const QRect &screenGeometry, double prompterHeight,
+                                     const QSize &configWindowSize);
 
     static constexpr double shortcutScrollStep = 40;
     static constexpr double shortcutScrollMultiplier = 80;
     static constexpr double maxAutoScrollSpeed = 5;
+    static constexpr int accessibilityPollIntervalMs = 2000;
 
 signals:
     void screenshotWritten(const QString &path);
@@ -53,18 +85,30 @@ private:
     void handleSourceChange(SourceType type);
     void registerSources();
     void connectPrompterControls();
-    void toggleScroll();
-    void toggleMinimize();
-    void cycleSource();
+    void setupStatusItem();
+    void repositionConfigWindow();
+    void refreshConfigWindow();
+    void setupShortcuts();
+    void trySetupGlobalShortcuts();
+    void setupGlobalScrollEventTap();
+    void checkAccessibility();
+    void pasteIntoPrompter();
     void writeScreenshotOnce();
     void finishOnboarding();
 
     std::unique_ptr<PrompterWindow> m_prompterWindow;
+    // The settings window, once there is one.
+    QPointer<QWidget> m_configWindow;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<ScreenManager> m_screenManager;
     std::unique_ptr<PermissionManager> m_permissionManager;
     // Owned here while open; released with deleteLater from its own callback.
     OnboardingWindow *m_onboardingWindow = nullptr;
     std::unique_ptr<SourceManager> m_sourceManager;
+    std::unique_ptr<StatusItem> m_statusItem;
+    std::unique_ptr<KeyMonitor> m_keyMonitor;
+    std::unique_ptr<GlobalInput> m_globalInput;
+    QTimer *m_accessibilityPollTimer = nullptr;
+    bool m_lastKnownAccessibilityState = false;
     QString m_screenshotPath;
 };

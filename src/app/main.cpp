@@ -1,6 +1,9 @@
 #include "app/AppDelegate.h"
 #include "app/Autostart.h"
+#include "app/SessionPlatform.h"
+#include "app/SingleInstance.h"
 #include "platform/BundleInfo.h"
+#include "platform/GlobalInput.h"
 #include "platform/TerminationSignals.h"
 #include "ui/ApplicationIcon.h"
 
@@ -56,11 +59,29 @@ int main(int argc, char *argv[])
         return Autostart::runCommand(parser.value(autostartOption));
     }
 
+    // --- Wayland sessions: the prompter can only hang from the top edge, and the gestures can
+    // only be grabbed, as an X11 window; XWayland gives one when the user chose no platform.
+    const bool forcedX11 =
+        shouldRunOnX11(SessionEnvironment::current(argc, argv), &GlobalInput::x11ServerReachable);
+    if (forcedX11)
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     app.setWindowIcon(ApplicationIcon::cuebrowIcon());
+    // Programs started from Cuebrow keep the session's own choice.
+    if (forcedX11)
+        qunsetenv("QT_QPA_PLATFORM");
+
+    // --- One instance per user session: a second start shows the running prompter and ends,
+    // so a prompter hidden on a desktop without a tray is never out of reach.
+    SingleInstance instance(SingleInstance::sessionName());
+    if (instance.claim() == SingleInstance::Role::secondary)
+        return 0;
 
     AppDelegate delegate;
+    QObject::connect(&instance, &SingleInstance::showRequested, &delegate,
+                     &AppDelegate::showPrompterWindow);
     if (parser.isSet(screenshotOption))
         delegate.setScreenshotPath(QFileInfo(parser.value(screenshotOption)).absoluteFilePath());
     TerminationSignals terminationSignals;

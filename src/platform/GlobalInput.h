@@ -1,10 +1,55 @@
 #pragma once
 
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
 // System-wide input: the gestures and the shortcut that reach Cuebrow from any application.
-class GlobalInput
+//
+// Each install takes its input away from the window under the pointer or the focused window; once
+// made it stays for the life of the object. The signals are emitted on the thread that owns the
+// object (the main thread), from inside the platform's event dispatch: receivers queue their work.
+class GlobalInput : public QObject
 {
+    Q_OBJECT
+
 public:
+    using Factory = std::function<std::unique_ptr<GlobalInput>()>;
+
     // Whether system-wide grabs are possible: the app runs on X11 with a live connection.
     // Wayland-native and offscreen sessions answer false.
     static bool isTrusted();
+
+    // The input of this session, from the factory installed for tests if any, else the
+    // platform's own. Never nullptr; its installs fail where nothing can be grabbed.
+    static std::unique_ptr<GlobalInput> create();
+    static std::unique_ptr<GlobalInput> createSystemInput();
+    // Installs `factory` for create(); an empty one restores the platform's.
+    static void setFactoryForTesting(Factory factory);
+
+    // Whether Caps Lock is on in a key event's native modifier state (QKeyEvent::nativeModifiers).
+    static bool capsLockIn(quint32 nativeModifiers);
+    // Whether an X server answers on $DISPLAY (XWayland in a Wayland session). Usable before the
+    // application object exists.
+    static bool x11ServerReachable();
+
+    // Whether grabs can be made now; asked by the periodic trust check.
+    virtual bool hasAccess() const { return isTrusted(); }
+    // Ctrl+Shift+Super+T from any window, with or without Num Lock (not with Caps Lock). False
+    // when it cannot be had, for example because another client holds it; then nothing is held.
+    virtual bool installToggleShortcut() = 0;
+    // Ctrl + wheel and Ctrl + right, middle or back click, with any other modifiers, taken before
+    // the window under the pointer sees them. False, with nothing held, when the server refuses
+    // any of them.
+    virtual bool installPointerGestures() = 0;
+    virtual bool hasToggleShortcut() const = 0;
+    virtual bool hasPointerGestures() const = 0;
+
+signals:
+    void toggleShortcutPressed();
+    // Ctrl + wheel, in whole lines: positive for the wheel turned away from the user.
+    void controlScrolled(double lineDelta);
+    // Ctrl + right, middle or back click.
+    void controlClicked();
 };

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/GlobalInput.h"
+
+// Global input for tests: access and refusals are set by the test, which emits the signals
+// itself to play a gesture.
+class FakeGlobalInput : public GlobalInput
+{
+    Q_OBJECT
+
+public:
+    bool access = true;
+    // The server's answer to the next installs: true refuses them, as when another client holds
+    // the grabs.
+    bool refuseGrabs = false;
+    int toggleShortcutInstalls = 0;
+    int pointerGestureInstalls = 0;
+
+    bool hasAccess() const override { return access; }
+    bool installToggleShortcut() override;
+    bool installPointerGestures() override;
+    bool hasToggleShortcut() const override { return m_toggleShortcut; }
+    bool hasPointerGestures() const override { return m_pointerGestures; }
+
+private:
+    bool m_toggleShortcut = false;
+    bool m_pointerGestures = false;
+};

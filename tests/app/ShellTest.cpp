@@ -1,0 +1,286 @@
+#include "app/AppDelegate.h"
+#include "app/StatusItem.h"
+
+#include "settings/AppSettings.h"
+#include "sources/SourceManager.h"
+#include "ui/controls/TrafficLightCloseButton.h"
+#include "ui/prompter/PrompterWindow.h"
+#include "ui/prompter/ScriptView.h"
+
+#include "ShellTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+QString longScript()
+{
+    QString text;
+    for (int i = 1; i <= 200; ++i)
+        text += QStringLiteral("Line %1 of a script long enough to scroll.\n\n").arg(i);
+    return text;
+}
+
+class Shell : public testing::Test
+{
+protected:
+    explicit Shell(const QByteArray &config = R"({"hasCompletedOnboarding": true})")
+        : fakes(config)
+    {}
+
+    void launch()
+    {
+        delegate = std::make_unique<AppDelegate>();
+        delegate->applicationDidFinishLaunching();
+        prompter = delegate->prompterWindow();
+    }
+
+    void launchWithLongScript()
+    {
+        fakes.home.writeFile(QString(ShellFakes::supportPath) + "clipboard-content.md",
+                             longScript().toUtf8());
+        launch();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return prompter->scriptView->maximumScrollPosition() > 300; }, 5000));
+    }
+
+    double position() const { return prompter->scriptView->scrollPosition(); }
+
+    nlohmann::json configFile() const
+    {
+        const QByteArray bytes = fakes.home.readFile(ShellFakes::configPath);
+        return nlohmann::json::parse(bytes.constBegin(), bytes.constEnd());
+    }
+
+    ShellFakes fakes;
+    std::unique_ptr<AppDelegate> delegate;
+    PrompterWindow *prompter = nullptr;
+};
+
+} // namespace
+
+TEST_F(Shell, CloseButtonHidesThePrompterAndShowBringsItBackUnchanged)
+{
+    launch();
+    delegate->toggleScroll();
+    ASSERT_TRUE(delegate->settings().autoScrollEnabled);
+
+    prompter->quitButton->click();
+    EXPECT_FALSE(prompter->isVisible());
+    EXPECT_TRUE(delegate->settings().autoScrollEnabled) << "hiding does not stop scrolling";
+
+    prompter->move(300, 300);
+    delegate->statusItem()->showAction->trigger();
+    EXPECT_TRUE(prompter->isVisible());
+    EXPECT_TRUE(delegate->settings().autoScrollEnabled);
+    const QRect screen = delegate->screenManager().preferredScreen().geometry;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompter->geometry().top() == screen.top(); }))
+        << "placed again at the top edge";
+}
+
+TEST_F(Shell, StatusMenuHoldsItsThreeItemsAndTheirKeys)
+{
+    launch();
+    StatusItem *item = delegate->statusItem();
+    ASSERT_NE(item, nullptr);
+    QStringList titles;
+    for (const QAction *action : item->menu()->actions())
+        titles << (action->isSeparator() ? QStringLiteral("—") : action->text());
+    EXPECT_EQ(titles, QStringList({"Show Cuebrow", "—", "Settings…", "—", "Quit Cuebrow"}));
+    EXPECT_TRUE(item->showAction->shortcut().isEmpty());
+    EXPECT_EQ(item->settingsAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(item->quitAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    // Until there is a settings window, "Settings…" brings the prompter forward.
+    delegate->hidePrompterWindow();
+    item->settingsAction->trigger();
+    EXPECT_TRUE(prompter->isVisible());
+}
+
+class FirstRunShell : public Shell
+{
+protected:
+    FirstRunShell()
+        : Shell("{}")
+    {}
+};
+
+TEST_F(FirstRunShell, StatusItemExistsAlsoOnAFirstRun)
+{
+    launch();
+    EXPECT_NE(delegate->statusItem(), nullptr);
+}
+
+TEST_F(Shell, CtrlArrowsScrollByFortyAndTheToggleKeysSwitchAutoScroll)
+{
+    launchWithLongScript();
+    QTest::keyClick(prompter, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(position(), 40);
+    QTest::keyClick(prompter, Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_DOUBLE_EQ(position(), 80) << "Ctrl only needs to be held";
+    QTest::keyClick(prompter, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(position(), 40);
+    QTest::keyClick(prompter, Qt::Key_Down);
+    EXPECT_DOUBLE_EQ(position(), 40) << "a plain arrow is not a shortcut";
+
+    QTest::keyClick(prompter, Qt::Key_T,
+                    Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    EXPECT_TRUE(delegate->settings().autoScrollEnabled);
+    EXPECT_EQ(configFile()["autoScrollEnabled"], true);
+    QTest::keyClick(prompter, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(delegate->settings().autoScrollEnabled);
+}
+
+class ObsidianShell : public Shell
+{
+protected:
+    ObsidianShell()
+        : Shell(R"({"hasCompletedOnboarding": true, "activeSourceType": "obsidian",
+                    "enabledSourceTypes": ["obsidian", "clipboard"]})")
+    {}
+};
+
+TEST_F(ObsidianShell, PasteSwitchesToTheClipboardAndKeepsTheTextWhenItHoldsNone)
+{
+    fakes.home.writeFile(QString(ShellFakes::supportPath) + "cuebrow-content.md",
+                         "# From the vault");
+    launch();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return prompter->lastRawContent() == "# From the vault"; }, 5000));
+    ASSERT_EQ(prompter->sourceLabel->text(), "OBSIDIAN");
+
+    fakes.clipboard.text.reset(); // an image, say
+    QTest::keyClick(prompter, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(delegate->settings().activeSourceType, SourceType::clipboard);
+    EXPECT_EQ(configFile()["activeSourceType"], "clipboard");
+    EXPECT_EQ(prompter->sourceLabel->text(), "CLIP · Ctrl+V");
+    QTest::qWait(1500); // longer than the vault's poll: nothing else reaches the prompter
+    EXPECT_EQ(prompter->lastRawContent(), "# From the vault");
+
+    fakes.clipboard.text = QStringLiteral("Pasted *script*");
+    QTest::keyClick(prompter, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return prompter->lastRawContent() == "Pasted *script*"; }, 5000));
+    EXPECT_EQ(fakes.home.readFile(QString(ShellFakes::supportPath) + "clipboard-content.md"),
+              "Pasted *script*");
+
+    fakes.clipboard.text = QStringLiteral("Not this");
+    QTest::keyClick(prompter, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::qWait(100);
+    EXPECT_EQ(prompter->lastRawContent(), "Pasted *script*") << "Ctrl+Shift+V does not paste";
+}
+
+TEST_F(Shell, CtrlVInATextFieldOfACuebrowWindowPastesIntoThePrompterOnly)
+{
+    launch();
+    QWidget window; // stands for any other Cuebrow window with a text field
+    auto *field = new QLineEdit(&window);
+    window.show();
+    field->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Clipboard text"));
+    fakes.clipboard.text = QStringLiteral("Clipboard text");
+
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return prompter->lastRawContent() == "Clipboard text"; }, 5000));
+    EXPECT_EQ(field->text(), "") << "the field receives nothing";
+
+    QTest::keyClicks(field, "ok");
+    EXPECT_EQ(field->text(), "ok") << "other keys reach the field";
+}
+
+TEST_F(Shell, GlobalGesturesActOnALaterTurnOfTheMainThread)
+{
+    launchWithLongScript();
+    ASSERT_NE(fakes.globalInput, nullptr);
+
+    emit fakes.globalInput->controlScrolled(-1);
+    EXPECT_DOUBLE_EQ(position(), 0) << "queued, not run inside the platform's dispatch";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position() == 80; }));
+    emit fakes.globalInput->controlScrolled(0.5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return position() == 40; }));
+
+    emit fakes.globalInput->controlClicked();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->settings().autoScrollEnabled; }));
+    EXPECT_EQ(configFile()["autoScrollEnabled"], true);
+    emit fakes.globalInput->toggleShortcutPressed();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate->settings().autoScrollEnabled; }));
+
+    // A gesture already on its way when the delegate goes does nothing.
+    emit fakes.globalInput->controlClicked();
+    delegate.reset();
+    QCoreApplication::processEvents();
+}
+
+TEST_F(Shell, TrustPollInstallsTheGrabsOnceAndNeverRemovesThem)
+{
+    fakes.accessAtLaunch = false;
+    launch();
+    FakeGlobalInput *input = fakes.globalInput;
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->toggleShortcutInstalls + input->pointerGestureInstalls, 0);
+    QTimer *poll = delegate->accessibilityPollTimer();
+    ASSERT_NE(poll, nullptr);
+    EXPECT_EQ(poll->interval(), 2000);
+    poll->setInterval(10);
+
+    input->access = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasPointerGestures(); }, 5000));
+    EXPECT_TRUE(input->hasToggleShortcut());
+
+    input->access = false;
+    QTest::qWait(100);
+    input->access = true;
+    QTest::qWait(100);
+    EXPECT_EQ(input->toggleShortcutInstalls, 1);
+    EXPECT_EQ(input->pointerGestureInstalls, 1);
+    EXPECT_TRUE(input->hasPointerGestures() && input->hasToggleShortcut());
+}
+
+TEST_F(Shell, RefusedGrabsAreReportedAndTriedAgainOnTheNextGrant)
+{
+    testing::internal::CaptureStdout();
+    fakes.accessAtLaunch = true;
+    // The factory hands over the fake before launch; refuse from the start.
+    GlobalInput::setFactoryForTesting([this] {
+        auto input = std::make_unique<FakeGlobalInput>();
+        input->refuseGrabs = true;
+        fakes.globalInput = input.get();
+        return input;
+    });
+    launch();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("Failed to create scroll event tap\n"), std::string::npos) << output;
+    FakeGlobalInput *input = fakes.globalInput;
+    EXPECT_FALSE(input->hasPointerGestures());
+
+    delegate->accessibilityPollTimer()->setInterval(10);
+    input->refuseGrabs = false;
+    input->access = false;
+    QTest::qWait(100);
+    input->access = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input->hasPointerGestures(); }, 5000));
+    EXPECT_TRUE(input->hasToggleShortcut());
+}
+
+TEST(ShellGeometry, SettingsWindowHangsBelowThePrompterCentredOnItsScreen)
+{
+    // A 900-point-high screen, prompter height 256, a 500 × 600 settings window: 44 points above
+    // the screen's bottom, which is 256 below its top.
+    EXPECT_EQ(AppDelegate::configWindowOrigin(QRect(0, 0, 1440, 900), 256, QSize(500, 600)),
+              QPoint(470, 256));
+    EXPECT_EQ(AppDelegate::configWindowOrigin(QRect(1440, -100, 1920, 1080), 200, QSize(500, 600)),
+              QPoint(1440 + 710, 100));
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/Clipboard.h"
+#include "platform/fake/FakeGlobalInput.h"
+
+#include "support/TempHome.h"
+
+#include <QPointer>
+
+#include <optional>
+
+// The app's seams for shell tests: a clipboard and global input the test controls, and a home
+// folder of its own with onboarding done.
+class ShellFakes
+{
+public:
+    class FakeClipboard final : public Clipboard
+    {
+    public:
+        std::optional<QString> plainText() const override { return text; }
+        std::optional<QString> text;
+    };
+
+    explicit ShellFakes(const QByteArray &config = R"({"hasCompletedOnboarding": true})")
+    {
+        home.writeFile(configPath, config);
+        Clipboard::setForTesting(&clipboard);
+        GlobalInput::setFactoryForTesting([this] {
+            auto input = std::make_unique<FakeGlobalInput>();
+            input->access = accessAtLaunch;
+            globalInput = input.get();
+            return input;
+        });
+    }
+    ~ShellFakes()
+    {
+        GlobalInput::setFactoryForTesting({});
+        Clipboard::setForTesting(nullptr);
+    }
+
+    static constexpr const char *configPath = "Library/Application Support/Cuebrow/config.json";
+    static constexpr const char *supportPath = "Library/Application Support/Cuebrow/";
+
+    TempHome home;
+    FakeClipboard clipboard;
+    bool accessAtLaunch = true;
+    // The delegate's global input, once it made one.
+    QPointer<FakeGlobalInput> globalInput;
+};

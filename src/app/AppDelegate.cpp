@@ -2,7 +2,6 @@
 
 #include "analytics/Analytics.h"
 #include "analytics/TelemetryDeckClient.h"
-#include "ui/ScreenManager.h"
 #include "platform/BundleInfo.h"
 #include "platform/GlobalInput.h"
 #include "settings/AppSettings.h"
@@ -13,8 +12,11 @@
 #include "ui/controls/PressableButton.h"
 #include "ui/dialogs/VaultFolderDialog.h"
 #include "ui/prompter/PrompterWindow.h"
+#include "ui/ScreenManager.h"
+#include "ui/settings/ConfigWindow.h"
 
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -29,8 +31,9 @@ AppDelegate::AppDelegate(QObject *parent)
 
 AppDelegate::~AppDelegate()
 {
-    // The window's engines and the sources call back into objects owned here: the window goes
-    // first, while the settings it refers to still exist.
+    // The window's engines and the sources call back into objects owned here: the windows go
+    // first, while the settings they refer to still exist.
+    m_configWindow.reset();
     m_prompterWindow.reset();
 }
 
@@ -60,6 +63,7 @@ void AppDelegate::applicationDidFinishLaunching()
         const std::optional<QString> path = ObsidianSource::obsidianAppPath();
         return path ? ApplicationIcon::forApplicationPath(*path) : QIcon();
     };
+    createConfigWindow();
     connectPrompterControls();
 
     QPointer<AppDelegate> self(this);
@@ -68,6 +72,7 @@ void AppDelegate::applicationDidFinishLaunching()
             return;
         self->m_prompterWindow->updateFrame();
         self->m_prompterWindow->rerender();
+        self->m_configWindow->rebuildScreenPopup();
     };
     m_sourceManager->onContentUpdate = [self](const QString &text) {
         if (self)
@@ -99,6 +104,7 @@ void AppDelegate::connectPrompterControls()
     connect(prompter->minimizeButton, &QAbstractButton::clicked, this,
             &AppDelegate::toggleMinimize);
     connect(prompter->pasteButton, &QAbstractButton::clicked, this, &AppDelegate::cycleSource);
+    connect(prompter->configButton, &QAbstractButton::clicked, this, &AppDelegate::showConfig);
     // The close button keeps quitting the app for now: hiding the prompter would leave no way
     // to bring it back until there is a status item.
 }
@@ -165,4 +171,40 @@ void AppDelegate::handleSourceChange(SourceType type)
 void AppDelegate::applicationWillTerminate()
 {
     Analytics::shared().trackAppTerminate();
+}
+
+// --- Settings window
+
+void AppDelegate::createConfigWindow()
+{
+    m_configWindow = std::make_unique<ConfigWindow>(*m_settings, m_sourceManager.get());
+    m_configWindow->setScreenManager(m_screenManager.get());
+    connect(m_configWindow.get(), &ConfigWindow::onSettingsChanged, this, [this] {
+        m_prompterWindow->updateFrame();
+        m_prompterWindow->rerender();
+        m_prompterWindow->updateScrollParameters();
+        repositionConfigWindow();
+    });
+    connect(m_configWindow.get(), &ConfigWindow::onSourceChanged, this,
+            &AppDelegate::handleSourceChange);
+}
+
+void AppDelegate::showConfig()
+{
+    m_configWindow->refreshUI();
+    repositionConfigWindow();
+    m_configWindow->show();
+    m_configWindow->raise();
+    m_configWindow->activateWindow();
+    m_configWindow->startPeriodicRefresh();
+    Analytics::shared().track(QStringLiteral("settings_opened"));
+}
+
+void AppDelegate::repositionConfigWindow()
+{
+    // The prompter's screen while it is on one, else the one it would be placed on.
+    QScreen *screen = m_prompterWindow->isVisible() ? m_prompterWindow->screen() : nullptr;
+    const QRect geometry =
+        screen ? screen->geometry() : m_screenManager->preferredScreen().geometry;
+    m_configWindow->placeBelowPrompter(geometry);
 }

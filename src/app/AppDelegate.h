@@ -8,6 +8,7 @@
 #include <memory>
 
 class AppSettings;
+class ConfigWindow;
 class PrompterWindow;
 class ScreenManager;
 class SourceManager;
@@ -33,6 +34,7 @@ public:
     void setScreenshotPath(const QString &path) { m_screenshotPath = path; }
 
     PrompterWindow *prompterWindow() const { return m_prompterWindow.get(); }
+    ConfigWindow *configWindow() const { return m_configWindow.get(); }
     AppSettings &settings() const { return *m_settings; }
     ScreenManager &screenManager() const { return *m_screenManager; }
     SourceManager *sourceManager() const { return m_sourceManager.get(); }
@@ -55,7 +57,13 @@ private:
     void cycleSource();
     void writeScreenshotOnce();
 
+    // The settings window: created and connected at launch, opened next to the prompter.
+    void createConfigWindow();
+    void showConfig();
+    void repositionConfigWindow();
+
     std::unique_ptr<PrompterWindow> m_prompterWindow;
+    std::unique_ptr<ConfigWindow> m_configWindow;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<ScreenManager> m_screenManager;
     std::unique_ptr<SourceManager> m_sourceManager;

@@ -38,13 +38,15 @@ public:
     static void setResetToolPathForTesting(const QString &path);
     static QString resetToolPath();
 
+    // Whether system-wide gestures are possible now (the test override when one is set).
+    static bool isTrusted();
+
 signals:
     // Queued one event-loop turn after the change was seen.
     void permissionStatusDidChange(PermissionType permission, bool granted);
 
 private:
     void checkForPermissionChanges();
-    static bool isTrusted();
 
     QTimer *m_pollTimer = nullptr;
     std::optional<bool> m_lastAccessibilityStatus;

@@ -2,6 +2,7 @@
 
 #include "analytics/Analytics.h"
 #include "analytics/TelemetryDeckClient.h"
+#include "ui/ScreenManager.h"
 #include "platform/BundleInfo.h"
 #include "platform/GlobalInput.h"
 #include "settings/AppSettings.h"
@@ -12,7 +13,6 @@
 #include "ui/controls/PressableButton.h"
 #include "ui/dialogs/VaultFolderDialog.h"
 #include "ui/prompter/PrompterWindow.h"
-#include "ui/ScreenManager.h"
 #include "ui/settings/ConfigWindow.h"
 
 #include <QPointer>

@@ -219,6 +219,11 @@ void ConfigWindow::setupUI()
     m_xOffsetSlider = createSlider(m_settings.xOffset, -m, m, "config_xOffsetSlider");
     add(m_xOffsetSlider);
 
+    m_widthValueLabel->setObjectName(QStringLiteral("config_widthValueLabel"));
+    m_heightValueLabel->setObjectName(QStringLiteral("config_heightValueLabel"));
+    m_fontValueLabel->setObjectName(QStringLiteral("config_fontValueLabel"));
+    m_xOffsetLabel->setObjectName(QStringLiteral("config_xOffsetLabel"));
+
     QWidget *speedRow = makeRow(8);
     rowLayout(speedRow)->addWidget(
         createSliderRow(QStringLiteral("Scroll Speed"), QString(), nullptr, false));

@@ -54,7 +54,11 @@ read -r sx sy sw sh < <(geometry "$win")
 [[ "$sy" -ge 256 ]] || fail "the settings window's top is at $sy, over the prompter"
 centre=$((sx + sw / 2))
 ((centre >= 746 && centre <= 766)) || fail "the settings window is not centred ($centre)"
-[[ -n "${CUEBROW_E2E_KEEP:-}" ]] && import -window root "$CUEBROW_E2E_KEEP/settings-open.png"
+import -window root "$work/open.png"
+# Dark: the window's background is (42, 42, 44) just inside its top-left corner.
+corner=$(convert "$work/open.png" -format "%[pixel:p{$((sx + 4)),$((sy + 4))}]" info:)
+[[ "$corner" == "srgb(42,42,44)" ]] || fail "the settings window is not dark ($corner)"
+[[ -n "${CUEBROW_E2E_KEEP:-}" ]] && cp "$work/open.png" "$CUEBROW_E2E_KEEP/settings-open.png"
 
 # Keyboard only. Focus starts at the top of the column, on the Obsidian switch (the clipboard
 # switch is locked); three Tabs pass the source and screen pop-ups to the width slider.

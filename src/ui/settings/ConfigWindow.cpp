@@ -327,7 +327,6 @@ QWidget *ConfigWindow::createShortcutsGrid()
         layout->addWidget(key, row, 0, Qt::AlignLeft);
         QLabel *arrow = makeLabel(QStringLiteral("→"), textFont, tertiaryLabelColor());
         arrow->setAlignment(Qt::AlignCenter);
-        arrow->setMinimumWidth(14);
         layout->addWidget(arrow, row, 1, Qt::AlignLeft);
         QLabel *text = makeLabel(description, textFont, secondaryLabelColor());
         text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -759,9 +758,17 @@ void ConfigWindow::updateSourceConfigVisibility()
     const bool notes = m_settings.activeSourceType == SourceType::appleNotes;
     m_sourceConfigContainer->setVisible(notes);
     if (notes) {
-        m_noteNameField->setText(m_settings.appleNotesConfig ? m_settings.appleNotesConfig->noteName
-                                                             : QStringLiteral("No note selected"));
+        showNoteName(m_settings.appleNotesConfig ? m_settings.appleNotesConfig->noteName
+                                                 : QStringLiteral("No note selected"));
     }
+}
+
+void ConfigWindow::showNoteName(const QString &name)
+{
+    // A long title ends in an ellipsis; the whole one is in the tooltip.
+    m_noteNameField->setText(
+        m_noteNameField->fontMetrics().elidedText(name, Qt::ElideRight, m_noteNameField->width()));
+    m_noteNameField->setToolTip(name);
 }
 
 void ConfigWindow::sourceTypeChanged()
@@ -856,7 +863,7 @@ void ConfigWindow::showNoteSelectionSheet(const std::vector<AppleNotesConfigurat
         self->m_settings.save();
         if (self->m_sourceManager)
             self->m_sourceManager->updateAppleNotesConfig(config);
-        self->m_noteNameField->setText(config.noteName);
+        self->showNoteName(config.noteName);
     });
     sheet->open();
     popup->setFocus();

@@ -106,6 +106,7 @@ private:
     void screenSelectionChanged();
     void obsidianToggleChanged(bool on);
     void reinstallObsidianPlugin();
+    void showNoteName(const QString &name);
     void sourceTypeChanged();
     void selectNote();
     void showNoteList(const NoteListing &listing);

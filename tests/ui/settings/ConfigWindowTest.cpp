@@ -482,6 +482,9 @@ TEST(ConfigWindow, NoteRowAppearsOnlyForAppleNotesAndNamesTheNote)
         {"notes without a note", SourceType::appleNotes, std::nullopt, true, "No note selected"},
         {"notes with a note", SourceType::appleNotes, AppleNotesConfiguration{"n1", "Talk"}, true,
          "Talk"},
+        {"a long title ends in an ellipsis", SourceType::appleNotes,
+         AppleNotesConfiguration{"n1", "Keynote talking points for the Monday all-hands"}, true,
+         nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -491,8 +494,14 @@ TEST(ConfigWindow, NoteRowAppearsOnlyForAppleNotesAndNamesTheNote)
         });
         f.window->show();
         EXPECT_EQ(f.child<QWidget>("config_sourceConfigContainer")->isVisible(), c.shown);
-        if (c.shown) {
+        if (c.shown && c.text) {
             EXPECT_EQ(f.text("config_noteNameField"), QString::fromLatin1(c.text));
+        }
+        if (c.shown && !c.text) {
+            auto *field = f.child<QLabel>("config_noteNameField");
+            EXPECT_TRUE(field->text().endsWith(QChar(0x2026))) << field->text().toStdString();
+            EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()), field->width());
+            EXPECT_EQ(field->toolTip(), c.note->noteName);
         }
     }
 }

@@ -35,10 +35,10 @@ void FractionalSlider::setExactRange(double minimum, double maximum)
 
 void FractionalSlider::syncHandle()
 {
-    // The integer range covers the exact one; a whole step never leaves the exact limits,
-    // because moves are clamped back into them.
+    // The integer range covers the exact one, so the ends are reachable; a step past an exact
+    // limit is clamped back onto it.
     m_syncing = true;
-    setRange(static_cast<int>(std::ceil(m_minimum)), static_cast<int>(std::floor(m_maximum)));
+    setRange(static_cast<int>(std::floor(m_minimum)), static_cast<int>(std::ceil(m_maximum)));
     setValue(static_cast<int>(std::lround(std::clamp(m_value, m_minimum, m_maximum))));
     m_syncing = false;
 }

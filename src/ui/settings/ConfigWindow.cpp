@@ -217,6 +217,19 @@ void ConfigWindow::setupUI()
     add(createSliderRow(QStringLiteral("Position"), QStringLiteral("Center"), &m_xOffsetLabel));
     const double m = computeMaxXOffset();
     m_xOffsetSlider = createSlider(m_settings.xOffset, -m, m, "config_xOffsetSlider");
+    // Every step that ends within the centre's snap distance is put back to the centre, so an
+    // arrow key from the centre steps straight to the first offset that stays.
+    connect(m_xOffsetSlider, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        const bool add = action == QAbstractSlider::SliderSingleStepAdd;
+        if (!add && action != QAbstractSlider::SliderSingleStepSub)
+            return;
+        // The exact value is still the one from before the step.
+        if (std::abs(m_xOffsetSlider->exactValue()) > centreSnapDistance)
+            return;
+        const int target = add ? centreSnapDistance + 1 : -(centreSnapDistance + 1);
+        m_xOffsetSlider->setSliderPosition(
+            std::clamp(target, m_xOffsetSlider->minimum(), m_xOffsetSlider->maximum()));
+    });
     add(m_xOffsetSlider);
 
     m_widthValueLabel->setObjectName(QStringLiteral("config_widthValueLabel"));
@@ -542,7 +555,7 @@ void ConfigWindow::configChanged()
     m_settings.height = m_heightSlider->exactValue();
     m_settings.fontSize = m_fontSlider->exactValue();
     updatePositionSliderLimits();
-    if (std::abs(m_xOffsetSlider->exactValue()) <= 20)
+    if (std::abs(m_xOffsetSlider->exactValue()) <= centreSnapDistance)
         m_xOffsetSlider->setExactValue(0);
     m_settings.xOffset = m_xOffsetSlider->exactValue();
     if (m_tickFactorPopup->currentIndex() >= 0) {

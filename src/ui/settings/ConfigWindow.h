@@ -42,6 +42,8 @@ public:
 
     static constexpr int refreshIntervalMs = 2000;
     static constexpr int columnWidth = 280;
+    // A position this close to the centre (either way) is the centre.
+    static constexpr int centreSnapDistance = 20;
 
     ConfigWindow(AppSettings &settings, SourceManager *sourceManager, QWidget *parent = nullptr);
     ~ConfigWindow() override;

@@ -213,6 +213,32 @@ TEST(ConfigWindow, SliderChangesSnapToCentreClampToTheScreenAndAreSavedAndReport
     }
 }
 
+TEST(ConfigWindow, ArrowKeysStepThePositionOutOfTheCentreAndBack)
+{
+    struct Case
+    {
+        double xOffset;
+        Qt::Key key;
+        double expected;
+    };
+    const Case cases[] = {
+        {0, Qt::Key_Right, 21}, {0, Qt::Key_Left, -21},  {21, Qt::Key_Right, 22},
+        {21, Qt::Key_Left, 0},  {-21, Qt::Key_Right, 0}, {40, Qt::Key_Left, 39},
+        {0, Qt::Key_PageUp, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.xOffset << " key " << c.key);
+        Fixture f([&](AppSettings &s) { s.xOffset = c.xOffset; });
+        QTest::keyClick(f.slider("config_xOffsetSlider"), c.key);
+        EXPECT_EQ(f.settings->xOffset, c.expected);
+        EXPECT_EQ(f.reloaded()->xOffset, c.expected);
+    }
+    // Where the range is narrower than the snap distance the centre is all there is.
+    Fixture f([](AppSettings &s) { s.width = 1500; });
+    QTest::keyClick(f.slider("config_xOffsetSlider"), Qt::Key_Right);
+    EXPECT_EQ(f.settings->xOffset, 0);
+}
+
 TEST(ConfigWindow, PositionRangeReachesTheScreenEdgesAndCollapsesForWidePrompters)
 {
     struct Case

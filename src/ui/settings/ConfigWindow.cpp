@@ -136,6 +136,18 @@ QPushButton *makeSmallButton(const QString &title, const char *name)
     return button;
 }
 
+// The name a person knows a display by: the panel, else its model, with the connector that
+// tells two of one model apart; the connector alone when the display names no model.
+QString screenTitle(const ScreenInfo &info)
+{
+    if (info.builtin)
+        return QStringLiteral("Built-in Display");
+    const QString model = info.screen ? info.screen->model().trimmed() : QString();
+    if (model.isEmpty())
+        return info.name;
+    return QStringLiteral("%1 (%2)").arg(model, info.name);
+}
+
 QString sourceTitle(SourceType type)
 {
     return displayName(type);
@@ -588,7 +600,7 @@ void ConfigWindow::rebuildScreenPopup()
         for (const ScreenInfo &screen : m_screenManager->screens()) {
             if (!screen.displayID)
                 continue;
-            m_screenPopup->addItem(screen.name, *screen.displayID);
+            m_screenPopup->addItem(screenTitle(screen), *screen.displayID);
         }
     }
     int index = 0;

@@ -42,10 +42,9 @@ struct Fixture
     TempHome home;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<SourceManager> sources;
-    FakeScreens screens{
-        {fakeScreen("Built-in Retina Display", QRect(0, 0, 1512, 982), builtinID, true, true),
-         fakeScreen("Studio Display", QRect(1512, 0, 2560, 1440), externalID),
-         fakeScreen("Projector", QRect(4072, 0, 1024, 768), std::nullopt)}};
+    FakeScreens screens{{fakeScreen("eDP-1", QRect(0, 0, 1512, 982), builtinID, true, true),
+                         fakeScreen("Studio Display", QRect(1512, 0, 2560, 1440), externalID),
+                         fakeScreen("Projector", QRect(4072, 0, 1024, 768), std::nullopt)}};
     std::unique_ptr<ConfigWindow> window;
 
     explicit Fixture(const std::function<void(AppSettings &)> &stored = {},
@@ -303,7 +302,7 @@ TEST(ConfigWindow, DisplayListOffersAutoAndEachIdentifiedDisplay)
     auto *popup = f.child<QComboBox>("config_screenPopup");
     ASSERT_EQ(popup->count(), 3);
     EXPECT_EQ(popup->itemText(0), QStringLiteral("Auto"));
-    EXPECT_EQ(popup->itemText(1), QStringLiteral("Built-in Retina Display"));
+    EXPECT_EQ(popup->itemText(1), QStringLiteral("Built-in Display"));
     EXPECT_EQ(popup->itemText(2), QStringLiteral("Studio Display"));
     EXPECT_EQ(popup->currentIndex(), 2);
 

@@ -148,6 +148,14 @@ QString screenTitle(const ScreenInfo &info)
     return QStringLiteral("%1 (%2)").arg(model, info.name);
 }
 
+// Sheets are windows of their own, which take neither palette nor font from the window they
+// belong to.
+void dressSheet(QWidget *sheet)
+{
+    sheet->setPalette(darkPalette());
+    sheet->setFont(systemFont(13));
+}
+
 QString sourceTitle(SourceType type)
 {
     return displayName(type);
@@ -851,6 +859,7 @@ void ConfigWindow::showNoteSelectionSheet(const std::vector<AppleNotesConfigurat
 {
     auto *sheet = new QDialog(this);
     sheet->setObjectName(QStringLiteral("config_noteSheet"));
+    dressSheet(sheet);
     sheet->setWindowTitle(QStringLiteral("Select a Note"));
     sheet->setWindowModality(Qt::WindowModal);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -918,7 +927,13 @@ void ConfigWindow::showAlert(const QString &message, const QString &informative,
     auto *alert = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information,
                                   message, message, QMessageBox::Ok, this);
     alert->setObjectName(QStringLiteral("config_alert"));
+    dressSheet(alert);
     alert->setInformativeText(informative);
+    // Wide enough that a sentence of the installer reads as two or three lines, not a column.
+    if (auto *text = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        text->setMinimumWidth(260);
+    if (auto *title = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+        title->setFont(systemFont(13, FontDescriptor::Weight::Semibold));
     if (!icon.isNull())
         alert->setIconPixmap(icon.pixmap(QSize(64, 64), devicePixelRatioF()));
     alert->setWindowModality(Qt::WindowModal);

@@ -467,6 +467,7 @@ TEST(ConfigWindow, SwitchingObsidianOnWithoutThePluginInstallsItAndSaysHowItWent
         QMessageBox *alert = f.sheet();
         ASSERT_NE(alert, nullptr);
         EXPECT_EQ(alert->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(alert->palette().color(QPalette::Window), QColor(42, 42, 44));
         EXPECT_EQ(alert->text(), QString::fromLatin1(c.title));
         EXPECT_EQ(alert->informativeText(), QString::fromUtf8(c.message));
         EXPECT_EQ(alert->icon(), c.vault ? QMessageBox::Information : QMessageBox::Warning);
@@ -556,6 +557,7 @@ TEST(ConfigWindow, NoteSheetSelectsANoteAndCancellingKeepsThePreviousOne)
         if (!sheet)
             return nullptr;
         EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(sheet->palette().color(QPalette::Window), QColor(42, 42, 44));
         auto *popup = sheet->findChild<QComboBox *>(QStringLiteral("config_notePopup"));
         EXPECT_EQ(popup->count(), 2);
         EXPECT_EQ(popup->itemText(1), QStringLiteral("Podcast intro"));

@@ -347,7 +347,6 @@ QWidget *ConfigWindow::createShortcutsGrid()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setVerticalSpacing(4);
     layout->setHorizontalSpacing(8);
-    layout->setColumnMinimumWidth(0, 170);
 
     const QFont keyFont = monospaceFont(11, FontDescriptor::Weight::Medium);
     const QFont textFont = systemFont(11);
@@ -355,9 +354,7 @@ QWidget *ConfigWindow::createShortcutsGrid()
     const auto addShortcut = [&](const QString &keys, const QString &description) {
         QLabel *key = makeLabel(keys, keyFont, labelColor());
         key->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // The key column is 170 wide and its text sits against the arrow.
-        key->setFixedWidth(170);
-        layout->addWidget(key, row, 0, Qt::AlignLeft);
+        layout->addWidget(key, row, 0);
         QLabel *arrow = makeLabel(QStringLiteral("→"), textFont, tertiaryLabelColor());
         arrow->setAlignment(Qt::AlignCenter);
         layout->addWidget(arrow, row, 1, Qt::AlignLeft);
@@ -375,7 +372,9 @@ QWidget *ConfigWindow::createShortcutsGrid()
     addShortcut(QStringLiteral("Ctrl + Scroll"), QStringLiteral("Scroll up or down"));
     addShortcut(QStringLiteral("Ctrl + Scroll click"), QStringLiteral("Toggle auto-scroll"));
     addShortcut(QStringLiteral("Ctrl + Right click"), QStringLiteral("Toggle auto-scroll"));
-    layout->setColumnStretch(2, 1);
+    // The keys take what the arrows and descriptions leave of the column (170 would not leave
+    // room for "Toggle auto-scroll"), right-aligned against the arrows.
+    layout->setColumnStretch(0, 1);
     grid->setFixedWidth(columnWidth);
     return grid;
 }

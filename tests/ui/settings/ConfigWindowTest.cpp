@@ -163,6 +163,15 @@ TEST(ConfigWindow, NothingIsClippedInAnyStateOfTheColumn)
                 EXPECT_GE(button->width(), button->sizeHint().width())
                     << button->text().toStdString();
             }
+            // Neighbours in a row or grid never overlap.
+            for (QObject *object : widget->parentWidget()->children()) {
+                auto *sibling = qobject_cast<QWidget *>(object);
+                if (sibling && sibling != widget && sibling->isVisible() && !sibling->isWindow()) {
+                    EXPECT_FALSE(sibling->geometry().intersects(widget->geometry()))
+                        << widget->metaObject()->className() << " and "
+                        << sibling->metaObject()->className();
+                }
+            }
         }
     }
 }

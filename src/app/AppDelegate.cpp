@@ -20,6 +20,7 @@
 #include "ui/onboarding/OnboardingWindow.h"
 #include "ui/prompter/PrompterWindow.h"
 #include "ui/ScreenManager.h"
+#include "ui/settings/ConfigWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -59,9 +60,10 @@ AppDelegate::~AppDelegate()
     m_keyMonitor.reset();
     m_globalInput.reset();
     m_statusItem.reset();
-    // The window's engines and the sources call back into objects owned here: the window goes
-    // first, while the settings it refers to still exist.
+    // The windows' engines and the sources call back into objects owned here: the windows go
+    // first, while the settings they refer to still exist.
     delete m_onboardingWindow;
+    m_configWindow.reset();
     m_prompterWindow.reset();
 }
 
@@ -91,6 +93,7 @@ void AppDelegate::applicationDidFinishLaunching()
         const std::optional<QString> path = ObsidianSource::obsidianAppPath();
         return path ? ApplicationIcon::forApplicationPath(*path) : QIcon();
     };
+    createConfigWindow();
     connectPrompterControls();
     setupStatusItem();
 
@@ -100,6 +103,7 @@ void AppDelegate::applicationDidFinishLaunching()
             return;
         self->m_prompterWindow->updateFrame();
         self->m_prompterWindow->rerender();
+        self->m_configWindow->rebuildScreenPopup();
     };
     m_sourceManager->onContentUpdate = [self](const QString &text) {
         if (self)
@@ -167,47 +171,10 @@ void AppDelegate::hidePrompterWindow()
     Analytics::shared().track(QStringLiteral("window_hidden"));
 }
 
-void AppDelegate::showConfig()
-{
-    refreshConfigWindow();
-    repositionConfigWindow();
-    if (m_configWindow) {
-        m_configWindow->show();
-        m_configWindow->raise();
-        m_configWindow->activateWindow();
-    } else {
-        // Until there is a settings window, the prompter's own controls are the settings: bring
-        // it forward.
-        m_prompterWindow->show();
-        m_prompterWindow->raise();
-        m_prompterWindow->activateWindow();
-    }
-    Analytics::shared().track(QStringLiteral("settings_opened"));
-}
-
-QPoint AppDelegate::configWindowOrigin(const QRect &screenGeometry, double prompterHeight,
-                                       const QSize &configWindowSize)
-{
-    const double x =
-        screenGeometry.x() + screenGeometry.width() * 0.5 - configWindowSize.width() * 0.5;
-    const double y = screenGeometry.y() + prompterHeight;
-    return QPoint(qRound(x), qRound(y));
-}
-
-void AppDelegate::repositionConfigWindow()
-{
-    if (!m_configWindow)
-        return;
-    // A hidden prompter is on no screen: then the one it would appear on.
-    QScreen *screen = m_prompterWindow->isVisible() ? m_prompterWindow->screen() : nullptr;
-    const QRect geometry =
-        screen ? screen->geometry() : m_screenManager->preferredScreen().geometry;
-    m_configWindow->move(configWindowOrigin(geometry, m_settings->height, m_configWindow->size()));
-}
-
 void AppDelegate::refreshConfigWindow()
 {
-    // The settings window reloads its controls from the settings here, once there is one.
+    if (m_configWindow)
+        m_configWindow->refreshUI();
 }
 
 void AppDelegate::toggleScroll()
@@ -400,4 +367,40 @@ void AppDelegate::handleSourceChange(SourceType type)
 void AppDelegate::applicationWillTerminate()
 {
     Analytics::shared().trackAppTerminate();
+}
+
+// --- Settings window
+
+void AppDelegate::createConfigWindow()
+{
+    m_configWindow = std::make_unique<ConfigWindow>(*m_settings, m_sourceManager.get());
+    m_configWindow->setScreenManager(m_screenManager.get());
+    connect(m_configWindow.get(), &ConfigWindow::onSettingsChanged, this, [this] {
+        m_prompterWindow->updateFrame();
+        m_prompterWindow->rerender();
+        m_prompterWindow->updateScrollParameters();
+        repositionConfigWindow();
+    });
+    connect(m_configWindow.get(), &ConfigWindow::onSourceChanged, this,
+            &AppDelegate::handleSourceChange);
+}
+
+void AppDelegate::showConfig()
+{
+    m_configWindow->refreshUI();
+    repositionConfigWindow();
+    m_configWindow->show();
+    m_configWindow->raise();
+    m_configWindow->activateWindow();
+    m_configWindow->startPeriodicRefresh();
+    Analytics::shared().track(QStringLiteral("settings_opened"));
+}
+
+void AppDelegate::repositionConfigWindow()
+{
+    // The prompter's screen while it is on one, else the one it would be placed on.
+    QScreen *screen = m_prompterWindow->isVisible() ? m_prompterWindow->screen() : nullptr;
+    const QRect geometry =
+        screen ? screen->geometry() : m_screenManager->preferredScreen().geometry;
+    m_configWindow->placeBelowPrompter(geometry);
 }

@@ -11,9 +11,10 @@
 #include <memory>
 
 class AppSettings;
-class OnboardingWindow;
+class ConfigWindow;
 class GlobalInput;
 class KeyMonitor;
+class OnboardingWindow;
 class PermissionManager;
 class PrompterWindow;
 class QKeyEvent;
@@ -44,6 +45,7 @@ public:
     void setScreenshotPath(const QString &path) { m_screenshotPath = path; }
 
     PrompterWindow *prompterWindow() const { return m_prompterWindow.get(); }
+    ConfigWindow *configWindow() const { return m_configWindow.get(); }
     AppSettings &settings() const { return *m_settings; }
     ScreenManager &screenManager() const { return *m_screenManager; }
     PermissionManager &permissionManager() const { return *m_permissionManager; }
@@ -65,11 +67,6 @@ public:
 
     // The keys of every Cuebrow window; true when the press was taken and must be swallowed.
     bool handleKeyDown(const QKeyEvent &event);
-
-    // Where the settings window goes: centred on the screen, its top edge `prompterHeight`
-    // below the screen's top, whatever the prompter's state or the panels.
-    static QPoint configWindowOrigin(const QRect &screenGeometry, double prompterHeight,
-                                     const QSize &configWindowSize);
 
     static constexpr double shortcutScrollStep = 40;
     static constexpr double shortcutScrollMultiplier = 80;
@@ -96,9 +93,11 @@ private:
     void writeScreenshotOnce();
     void finishOnboarding();
 
+    // The settings window: created and connected at launch, opened below the prompter.
+    void createConfigWindow();
+
     std::unique_ptr<PrompterWindow> m_prompterWindow;
-    // The settings window, once there is one.
-    QPointer<QWidget> m_configWindow;
+    std::unique_ptr<ConfigWindow> m_configWindow;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<ScreenManager> m_screenManager;
     std::unique_ptr<PermissionManager> m_permissionManager;

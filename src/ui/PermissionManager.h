@@ -32,7 +32,7 @@ public:
     // Clears a stale recorded decision (when the reset tool exists) and asks for the permission.
     void resetAndRequestAccessibility();
 
-    // Whether system-wide gestures are possible now.
+    // Whether system-wide gestures are possible now (the test override when one is set).
     static bool isTrusted();
     // Clears a recorded decision for this application, when the system has such a tool; waits
     // for it. A tool that cannot be started is ignored.

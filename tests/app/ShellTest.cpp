@@ -6,6 +6,7 @@
 #include "ui/controls/TrafficLightCloseButton.h"
 #include "ui/prompter/PrompterWindow.h"
 #include "ui/prompter/ScriptView.h"
+#include "ui/settings/ConfigWindow.h"
 
 #include "ShellTestSupport.h"
 
@@ -103,10 +104,10 @@ TEST_F(Shell, StatusMenuHoldsItsThreeItemsAndTheirKeys)
     EXPECT_EQ(item->settingsAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EXPECT_EQ(item->quitAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    // Until there is a settings window, "Settings…" brings the prompter forward.
-    delegate->hidePrompterWindow();
     item->settingsAction->trigger();
-    EXPECT_TRUE(prompter->isVisible());
+    ASSERT_NE(delegate->configWindow(), nullptr);
+    EXPECT_TRUE(delegate->configWindow()->isVisible());
+    EXPECT_EQ(delegate->configWindow()->windowTitle(), "Settings");
 }
 
 class FirstRunShell : public Shell
@@ -273,14 +274,4 @@ TEST_F(Shell, RefusedGrabsAreReportedAndTriedAgainOnTheNextGrant)
     input->access = true;
     EXPECT_TRUE(QTest::qWaitFor([&] { return input->hasPointerGestures(); }, 5000));
     EXPECT_TRUE(input->hasToggleShortcut());
-}
-
-TEST(ShellGeometry, SettingsWindowHangsBelowThePrompterCentredOnItsScreen)
-{
-    // A 900-point-high screen, prompter height 256, a 500 × 600 settings window: 44 points above
-    // the screen's bottom, which is 256 below its top.
-    EXPECT_EQ(AppDelegate::configWindowOrigin(QRect(0, 0, 1440, 900), 256, QSize(500, 600)),
-              QPoint(470, 256));
-    EXPECT_EQ(AppDelegate::configWindowOrigin(QRect(1440, -100, 1920, 1080), 200, QSize(500, 600)),
-              QPoint(1440 + 710, 100));
 }

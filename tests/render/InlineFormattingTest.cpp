@@ -1,8 +1,13 @@
+#include "render/IcuRegex.h"
 #include "render/MarkdownRenderer.h"
 
 #include "render/StyledTextTesting.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -124,6 +129,112 @@ TEST(InlineFormatting, StartsFromTheGivenFontAndColour)
     const Rgba dim = ink.withAlpha(0.8);
     expectRuns(renderer.applyInlineFormatting(QStringLiteral("~~a~~ b"), std::nullopt, dim),
                {{u"a", {base, ink.withAlpha(0.5), {}, {}, 1}}, {u" b", {base, dim, {}, {}, {}}}});
+}
+
+// The styling as first written: each span set through the setters, one after the other, then
+// the markers removed match by match with replace(). The renderer builds the same in one pass.
+StyledText spanBySpan(const QString &text, const FontDescriptor &font, const Rgba &color)
+{
+    static const IcuRegex boldSpans(QStringLiteral("\\*\\*(.+?)\\*\\*|__(.+?)__"));
+    static const IcuRegex italicSpans(
+        QStringLiteral("(?<!\\*)\\*(?!\\*)(.+?)(?<!\\*)\\*(?!\\*)|(?<!_)_(?!_)(.+?)(?<!_)_(?!_)"));
+    static const IcuRegex codeSpans(QStringLiteral("`([^`]+)`"));
+    static const IcuRegex struckSpans(QStringLiteral("~~(.+?)~~"));
+    static const std::vector<std::unique_ptr<IcuRegex>> cleaners = [] {
+        std::vector<std::unique_ptr<IcuRegex>> list;
+        for (const char *pattern :
+             {"\\*\\*(.+?)\\*\\*", "__(.+?)__", "(?<!\\*)\\*(?!\\*)(.+?)(?<!\\*)\\*(?!\\*)",
+              "(?<!_)_(?!_)(.+?)(?<!_)_(?!_)", "`([^`]+)`", "~~(.+?)~~"})
+            list.push_back(std::make_unique<IcuRegex>(QString::fromLatin1(pattern)));
+        return list;
+    }();
+
+    StyledText result(text, {font, color, {}, {}, {}});
+    for (const IcuRegex::Match &m : boldSpans.matches(text))
+        result.setFont(m.start, m.length, FontDescriptor::system(font.pointSize, Weight::Bold));
+    for (const IcuRegex::Match &m : italicSpans.matches(text))
+        result.setFont(m.start, m.length, font.italicized());
+    for (const IcuRegex::Match &m : codeSpans.matches(text)) {
+        result.setFont(m.start, m.length,
+                       FontDescriptor::monospace(font.pointSize - 1, Weight::Regular));
+        result.setBackgroundColor(m.start, m.length, Rgba{1, 1, 1, 0.08});
+    }
+    for (const IcuRegex::Match &m : struckSpans.matches(text)) {
+        result.setStrikethroughStyle(m.start, m.length, 1);
+        result.setForegroundColor(m.start, m.length, color.withAlpha(0.5));
+    }
+    for (const auto &cleaner : cleaners) {
+        qsizetype shift = 0;
+        for (const IcuRegex::Match &m : cleaner->matches(result.text())) {
+            const qsizetype location = m.start - shift;
+            if (location < 0 || location + m.length > result.length())
+                continue;
+            const QString replacement =
+                cleaner->replaceAll(result.text().mid(location, m.length), QStringLiteral("$1"));
+            result.replace(location, m.length, replacement, result.attributesAt(location));
+            shift += m.length - replacement.size();
+        }
+    }
+    return result;
+}
+
+// Lines of markers in every combination, with the line ends that "." does not cross.
+QString randomLine(std::mt19937 &random)
+{
+    static const QStringList pieces{"*",
+                                    "**",
+                                    "***",
+                                    "_",
+                                    "__",
+                                    "`",
+                                    "``",
+                                    "~",
+                                    "~~",
+                                    "a",
+                                    "b c",
+                                    " ",
+                                    "\\",
+                                    "\r",
+                                    "\u2028",
+                                    "\u0085",
+                                    QString::fromUcs4(U"\U0001F600")};
+    std::uniform_int_distribution<int> length(0, 24);
+    std::uniform_int_distribution<qsizetype> piece(0, pieces.size() - 1);
+    QString text;
+    for (int i = length(random); i > 0; --i)
+        text += pieces[piece(random)];
+    return text;
+}
+
+TEST(InlineFormatting, OnePassAgreesWithSpanBySpan)
+{
+    const MarkdownRenderer renderer(16, ink);
+    const FontDescriptor heading = FontDescriptor::system(26, Weight::Bold);
+    const Rgba dim = ink.withAlpha(0.5);
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 20000; ++round) {
+        const QString text = randomLine(random);
+        const bool inHeading = round % 3 == 0;
+        const FontDescriptor &font = inHeading ? heading : base;
+        const Rgba &color = round % 5 == 0 ? dim : ink;
+        const StyledText expected = spanBySpan(text, font, color);
+        const StyledText actual = renderer.applyInlineFormatting(text, font, color);
+        ASSERT_EQ(actual.text(), expected.text()) << text.toStdString();
+        ASSERT_EQ(actual.runs(), expected.runs()) << text.toStdString();
+    }
+}
+
+TEST(InlineFormatting, SpanHeavyParagraphsStayLinear)
+{
+    // Span by span this takes minutes; a regression shows as a test timeout.
+    constexpr int repeats = 20000;
+    const MarkdownRenderer renderer(16, ink);
+    const StyledText styled =
+        renderer.applyInlineFormatting(QStringLiteral("**b** *i* `c` ~~s~~ ").repeated(repeats));
+    EXPECT_EQ(styled.text(), QStringLiteral("b i c s ").repeated(repeats));
+    // Each span and each space between is a run of its own.
+    EXPECT_EQ(styled.runs().size(), 8u * repeats);
+    EXPECT_EQ(styled.runs()[4].attributes, code);
 }
 
 } // namespace

@@ -409,9 +409,13 @@ StyledText MarkdownRenderer::applyInlineFormatting(const QString &text,
     const Rgba codeBackground = white.withAlpha(0.08);
     const Rgba struckColor = color.withAlpha(0.5);
 
-    StyledText result;
-    std::array<size_t, kindCount> next{};
     const qsizetype size = text.size();
+    StyledText result;
+    size_t spanCount = 0;
+    for (const std::vector<IcuRegex::Match> &list : spans)
+        spanCount += list.size();
+    result.reserve(size, 2 * spanCount + 1);
+    std::array<size_t, kindCount> next{};
     qsizetype position = 0;
     while (position < size) {
         qsizetype runEnd = size;

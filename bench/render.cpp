@@ -7,6 +7,8 @@
 // of 16k "[", n lines of "[word", long span-heavy paragraphs): each repetition times what the
 // prompter does with a new text (render, word count, document, layout) and setMarkdown plus
 // layout of the same text, back to back, and prints min / median / max of each and of the ratio.
+// setMarkdown is itself quadratic on long span-heavy paragraphs (minutes at 100 KB): a peer run
+// longer than --peer-budget=S seconds (default 10) is not repeated, and is marked "(1 run)".
 // --paired-repetitions=N (default 5; 0 skips the table) and --benchmark_filter apply.
 
 #include "render/MarkdownRenderer.h"
@@ -215,8 +217,6 @@ std::vector<HardCase> hardCases()
                          repeated(QStringLiteral("**b** *i* `c` ~~s~~ "), spans)});
     // One paragraph of 100 KB.
     cases.push_back({"100 KB \"`a \"", repeated(QStringLiteral("`a "), 100 * 1024 / 3)});
-    cases.push_back({"100 KB \"**b** *i* `c` ~~s~~\"",
-                     repeated(QStringLiteral("**b** *i* `c` ~~s~~ "), 100 * 1024 / 21)});
     // A normal script, for scale.
     cases.push_back({"10k-line script", script(10000)});
     return cases;
@@ -258,18 +258,28 @@ struct Spread
     std::string ratio() const { return format(1, 2); }
 };
 
-void runPairedTable(int repetitions)
+struct PairedOptions
 {
+    int repetitions = 5;
+    double peerBudgetSeconds = 10;
+};
+
+void runPairedTable(const PairedOptions &options)
+{
+    const int repetitions = options.repetitions;
     std::printf("\nPaired, %d repetitions, min / median / max in ms; ours = render + word count + "
                 "document + layout, peer = setMarkdown + layout, width %.0f\n",
                 repetitions, layoutWidth);
-    std::printf("%-34s %26s %26s %26s %26s %20s\n", "input", "render", "word count", "ours",
+    std::printf("%-34s %26s %26s %26s %35s %20s\n", "input", "render", "word count", "ours",
                 "setMarkdown + layout", "ours / peer");
     for (const HardCase &c : hardCases()) {
         Spread render, words, ours, peer, ratio;
         for (int i = 0; i < repetitions; ++i) {
+            // A peer over its budget keeps its one run.
+            const bool peerDone =
+                !peer.values.empty() && peer.values.front() > options.peerBudgetSeconds;
             double oursSeconds = 0;
-            double peerSeconds = 0;
+            double peerSeconds = peerDone ? peer.values.front() : 0;
             const auto runOurs = [&] {
                 const MarkdownRenderer renderer(fontSize, scriptColor);
                 StyledText styled;
@@ -286,6 +296,8 @@ void runPairedTable(int repetitions)
                 words.add(wordSeconds);
             };
             const auto runPeer = [&] {
+                if (peerDone)
+                    return;
                 QTextDocument document;
                 peerSeconds = secondsOf([&] { document.setMarkdown(c.text); }) + layOut(document);
             };
@@ -298,31 +310,37 @@ void runPairedTable(int repetitions)
                 runPeer();
             }
             ours.add(oursSeconds);
-            peer.add(peerSeconds);
+            if (!peerDone)
+                peer.add(peerSeconds);
             ratio.add(oursSeconds / peerSeconds);
         }
-        std::printf("%-34s %26s %26s %26s %26s %20s\n", c.name.c_str(),
+        const std::string peerText =
+            peer.milliseconds() + (peer.values.size() == 1 && repetitions > 1 ? " (1 run)" : "");
+        std::printf("%-34s %26s %26s %26s %35s %20s\n", c.name.c_str(),
                     render.milliseconds().c_str(), words.milliseconds().c_str(),
-                    ours.milliseconds().c_str(), peer.milliseconds().c_str(),
-                    ratio.ratio().c_str());
+                    ours.milliseconds().c_str(), peerText.c_str(), ratio.ratio().c_str());
         std::fflush(stdout);
     }
 }
 
-// Takes --paired-repetitions=N out of the arguments; the rest go to the benchmark library.
-int takePairedRepetitions(int &argc, char **argv)
+// Takes --paired-repetitions=N and --peer-budget=S out of the arguments; the rest go to the
+// benchmark library.
+PairedOptions takePairedOptions(int &argc, char **argv)
 {
-    static const char prefix[] = "--paired-repetitions=";
-    int repetitions = 5;
+    static const char repetitionsFlag[] = "--paired-repetitions=";
+    static const char budgetFlag[] = "--peer-budget=";
+    PairedOptions options;
     int kept = 0;
     for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix, sizeof prefix - 1) == 0)
-            repetitions = std::max(0, std::atoi(argv[i] + sizeof prefix - 1));
+        if (std::strncmp(argv[i], repetitionsFlag, sizeof repetitionsFlag - 1) == 0)
+            options.repetitions = std::max(0, std::atoi(argv[i] + sizeof repetitionsFlag - 1));
+        else if (std::strncmp(argv[i], budgetFlag, sizeof budgetFlag - 1) == 0)
+            options.peerBudgetSeconds = std::atof(argv[i] + sizeof budgetFlag - 1);
         else
             argv[kept++] = argv[i];
     }
     argc = kept;
-    return repetitions;
+    return options;
 }
 
 } // namespace
@@ -331,14 +349,14 @@ int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int pairedRepetitions = takePairedRepetitions(argc, argv);
+    const PairedOptions pairedOptions = takePairedOptions(argc, argv);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printSummary();
     benchmark::Shutdown();
-    if (pairedRepetitions > 0)
-        runPairedTable(pairedRepetitions);
+    if (pairedOptions.repetitions > 0)
+        runPairedTable(pairedOptions);
     return 0;
 }

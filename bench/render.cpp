@@ -2,6 +2,14 @@
 // QTextDocument::setMarkdown on the same text, for scripts of 1k, 10k and 100k lines.
 // After the runs it prints the ratio ours / setMarkdown per size (goal: at most 1.0) and the
 // cost per line across the sizes (goal: flat, i.e. linear time).
+//
+// Then a paired table for scripts that are hard for pattern matching and span styling (a line
+// of 16k "[", n lines of "[word", long span-heavy paragraphs): each repetition times what the
+// prompter does with a new text (render, word count, document, layout) and setMarkdown plus
+// layout of the same text, back to back, and prints min / median / max of each and of the ratio.
+// setMarkdown is itself quadratic on long span-heavy paragraphs (minutes at 100 KB): a peer run
+// longer than --peer-budget=S seconds (default 10) is not repeated, and is marked "(1 run)".
+// --paired-repetitions=N (default 5; 0 skips the table) and --benchmark_filter apply.
 
 #include "render/MarkdownRenderer.h"
 #include "ui/prompter/StyledTextDocument.h"
@@ -12,9 +20,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTextDocumentLayout>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -172,17 +187,176 @@ private:
     std::map<std::string, Total> m_totals;
 };
 
+// The prompter's text width at its default size.
+constexpr double layoutWidth = 420;
+
+QString repeated(const QString &piece, int times)
+{
+    QString result;
+    result.reserve(piece.size() * times);
+    for (int i = 0; i < times; ++i)
+        result += piece;
+    return result;
+}
+
+struct HardCase
+{
+    std::string name;
+    QString text;
+};
+
+std::vector<HardCase> hardCases()
+{
+    std::vector<HardCase> cases;
+    cases.push_back({"16k \"[\"", QString(16384, QLatin1Char('['))});
+    for (const int lines : {2000, 8000, 16000})
+        cases.push_back({std::to_string(lines) + " lines \"[word\"",
+                         repeated(QStringLiteral("[word\n"), lines)});
+    for (const int spans : {1000, 4000})
+        cases.push_back({std::to_string(spans) + " x \"**b** *i* `c` ~~s~~\"",
+                         repeated(QStringLiteral("**b** *i* `c` ~~s~~ "), spans)});
+    // One paragraph of 100 KB.
+    cases.push_back({"100 KB \"`a \"", repeated(QStringLiteral("`a "), 100 * 1024 / 3)});
+    // A normal script, for scale.
+    cases.push_back({"10k-line script", script(10000)});
+    return cases;
+}
+
+double secondsOf(const std::function<void()> &work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double layOut(QTextDocument &document)
+{
+    return secondsOf([&] {
+        document.setTextWidth(layoutWidth);
+        benchmark::DoNotOptimize(document.documentLayout()->documentSize());
+    });
+}
+
+struct Spread
+{
+    std::vector<double> values;
+
+    void add(double value) { values.push_back(value); }
+    // "min / median / max", each value times `scale`.
+    std::string format(double scale, int decimals) const
+    {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "%.*f / %.*f / %.*f", decimals, sorted.front() * scale,
+                      decimals, median * scale, decimals, sorted.back() * scale);
+        return buffer;
+    }
+    std::string milliseconds() const { return format(1e3, 1); }
+    std::string ratio() const { return format(1, 2); }
+};
+
+struct PairedOptions
+{
+    int repetitions = 5;
+    double peerBudgetSeconds = 10;
+};
+
+void runPairedTable(const PairedOptions &options)
+{
+    const int repetitions = options.repetitions;
+    std::printf("\nPaired, %d repetitions, min / median / max in ms; ours = render + word count + "
+                "document + layout, peer = setMarkdown + layout, width %.0f\n",
+                repetitions, layoutWidth);
+    std::printf("%-34s %26s %26s %26s %35s %20s\n", "input", "render", "word count", "ours",
+                "setMarkdown + layout", "ours / peer");
+    for (const HardCase &c : hardCases()) {
+        Spread render, words, ours, peer, ratio;
+        for (int i = 0; i < repetitions; ++i) {
+            // A peer over its budget keeps its one run.
+            const bool peerDone =
+                !peer.values.empty() && peer.values.front() > options.peerBudgetSeconds;
+            double oursSeconds = 0;
+            double peerSeconds = peerDone ? peer.values.front() : 0;
+            const auto runOurs = [&] {
+                const MarkdownRenderer renderer(fontSize, scriptColor);
+                StyledText styled;
+                const double renderSeconds = secondsOf([&] { styled = renderer.render(c.text); });
+                qint64 count = 0;
+                const double wordSeconds =
+                    secondsOf([&] { count = MarkdownRenderer::wordCount(c.text); });
+                benchmark::DoNotOptimize(count);
+                QTextDocument document;
+                const double fillSeconds =
+                    secondsOf([&] { StyledTextDocument::fill(document, styled); });
+                oursSeconds = renderSeconds + wordSeconds + fillSeconds + layOut(document);
+                render.add(renderSeconds);
+                words.add(wordSeconds);
+            };
+            const auto runPeer = [&] {
+                if (peerDone)
+                    return;
+                QTextDocument document;
+                peerSeconds = secondsOf([&] { document.setMarkdown(c.text); }) + layOut(document);
+            };
+            // Alternate who goes first, so that a drift in the machine's load hits both alike.
+            if (i % 2) {
+                runPeer();
+                runOurs();
+            } else {
+                runOurs();
+                runPeer();
+            }
+            ours.add(oursSeconds);
+            if (!peerDone)
+                peer.add(peerSeconds);
+            ratio.add(oursSeconds / peerSeconds);
+        }
+        const std::string peerText =
+            peer.milliseconds() + (peer.values.size() == 1 && repetitions > 1 ? " (1 run)" : "");
+        std::printf("%-34s %26s %26s %26s %35s %20s\n", c.name.c_str(),
+                    render.milliseconds().c_str(), words.milliseconds().c_str(),
+                    ours.milliseconds().c_str(), peerText.c_str(), ratio.ratio().c_str());
+        std::fflush(stdout);
+    }
+}
+
+// Takes --paired-repetitions=N and --peer-budget=S out of the arguments; the rest go to the
+// benchmark library.
+PairedOptions takePairedOptions(int &argc, char **argv)
+{
+    static const char repetitionsFlag[] = "--paired-repetitions=";
+    static const char budgetFlag[] = "--peer-budget=";
+    PairedOptions options;
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], repetitionsFlag, sizeof repetitionsFlag - 1) == 0)
+            options.repetitions = std::max(0, std::atoi(argv[i] + sizeof repetitionsFlag - 1));
+        else if (std::strncmp(argv[i], budgetFlag, sizeof budgetFlag - 1) == 0)
+            options.peerBudgetSeconds = std::atof(argv[i] + sizeof budgetFlag - 1);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const PairedOptions pairedOptions = takePairedOptions(argc, argv);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printSummary();
     benchmark::Shutdown();
+    if (pairedOptions.repetitions > 0)
+        runPairedTable(pairedOptions);
     return 0;
 }

@@ -1,5 +1,7 @@
 // Feeds arbitrary scripts to the renderer and the word counter: neither may crash or hang, and
 // every run of the styled text must lie inside it, cover it in order and differ from the next.
+// The scans that stand in for regular expressions must give what the expressions give, and the
+// one-pass inline styling what styling span by span gives (tests/render/SpanBySpan.h).
 //
 //   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCUEBROW_BUILD_FUZZ=ON \
 //       -DCUEBROW_BUILD_TESTS=OFF && ninja -C build-fuzz fuzz_markdown
@@ -9,8 +11,13 @@
 //
 // Seeds start with a byte that picks the decoding (see below): "0" for UTF-8.
 
+#include "render/IcuRegex.h"
+#include "render/LinkStripper.h"
+#include "render/ListMarkerStripper.h"
 #include "render/MarkdownRenderer.h"
+#include "render/SpanBySpan.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -45,6 +52,35 @@ void checkRuns(const StyledText &styled)
         fail("runs do not cover the text");
 }
 
+void checkScans(const QString &text)
+{
+    static const IcuRegex links(QStringLiteral("\\[([^\\]]+)\\]\\([^)]+\\)"));
+    static const IcuRegex images(QStringLiteral("!\\[[^\\]]*\\]\\([^)]+\\)"));
+    static const IcuRegex bullets(QStringLiteral("(?m)^\\s*[-*+]\\s+"));
+    static const IcuRegex numbers(QStringLiteral("(?m)^\\s*\\d+\\.\\s+"));
+    if (LinkStripper::unwrapLinks(text) != links.replaceAll(text, QStringLiteral("$1")))
+        fail("link scan differs from the expression");
+    if (LinkStripper::removeImages(text) != images.replaceAll(text, QString()))
+        fail("image scan differs from the expression");
+    using ListMarkerStripper::Marker;
+    if (ListMarkerStripper::strip(text, Marker::bullet) != bullets.replaceAll(text, QString()))
+        fail("bullet scan differs from the expression");
+    if (ListMarkerStripper::strip(text, Marker::number) != numbers.replaceAll(text, QString()))
+        fail("number scan differs from the expression");
+}
+
+void checkInlineStyling(const MarkdownRenderer &renderer, const QString &text)
+{
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        const QString lineText = line.toString();
+        const StyledText actual = renderer.applyInlineFormatting(lineText);
+        const StyledText expected =
+            SpanBySpan::format(lineText, renderer.baseFont(), renderer.textColor());
+        if (actual.text() != expected.text() || actual.runs() != expected.runs())
+            fail("inline styling differs from styling span by span");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -64,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     static const MarkdownRenderer renderer(16, Rgba{0.82, 0.71, 0.55, 1.0});
     checkRuns(renderer.render(text));
+    checkInlineStyling(renderer, text);
+    checkScans(text);
 
     const qint64 words = MarkdownRenderer::wordCount(text);
     if (words < 0 || words > text.size())

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <unicode/uchar.h>
+
 #include <array>
 
 namespace {
@@ -100,6 +102,12 @@ QString trimSpaces(const QString &text)
     return (begin == 0 && end == text.size()) ? text : text.mid(begin, end - begin);
 }
 
+// The expressions' \d: ICU's decimal digits, which may know newer scripts than QChar does.
+bool isRegexDigit(char32_t c)
+{
+    return u_isdigit(static_cast<UChar32>(c));
+}
+
 // Trims every code point that is not a decimal digit from both ends.
 QString trimNonDigits(const QString &text)
 {
@@ -117,13 +125,13 @@ QString trimNonDigits(const QString &text)
     };
     while (!view.isEmpty()) {
         const auto [cp, units] = codePointAt(view);
-        if (QChar::isDigit(cp))
+        if (isRegexDigit(cp))
             break;
         view = view.sliced(units);
     }
     while (!view.isEmpty()) {
         const auto [cp, units] = codePointBefore(view);
-        if (QChar::isDigit(cp))
+        if (isRegexDigit(cp))
             break;
         view.chop(units);
     }
@@ -234,7 +242,7 @@ StyledText MarkdownRenderer::processLine(const QString &line) const
         ++markerAt;
     const QChar lead = markerAt < line.size() ? line[markerAt] : QChar();
     const bool mayBeItem = lead == u'-' || lead == u'*';
-    const bool mayBeNumbered = lead.isDigit() || lead.isHighSurrogate();
+    const bool mayBeNumbered = isRegexDigit(lead.unicode()) || lead.isHighSurrogate();
 
     // Lists look at the untrimmed line: their indent is the nesting.
     const auto rest = [&] { return line.mid(match.start + match.length); };
@@ -376,35 +384,67 @@ StyledText MarkdownRenderer::applyInlineFormatting(const QString &text,
     const Rgba color = baseColor.value_or(m_textColor);
     const InlinePatterns &patterns = inlinePatterns();
 
-    StyledText result(text, {font, color, {}, {}, {}});
+    const TextAttributes plain{font, color, {}, {}, {}};
     if (!hasSpanMarker(text))
-        return result;
+        return StyledText(text, plain);
 
-    // Every kind styles its whole span, markers included, over the same unchanged text; the
-    // markers go only at the end, so later kinds override earlier ones where spans overlap.
-    if (mayMatch(patterns.bold, text)) {
-        const FontDescriptor bold = FontDescriptor::system(font.pointSize, Weight::Bold);
-        for (const IcuRegex::Match &m : patterns.bold.regex.matches(text))
-            result.setFont(m.start, m.length, bold);
+    // Each kind styles its whole spans, markers included, over the same unchanged text; later
+    // kinds override earlier ones where spans overlap, and the markers go only at the end.
+    // The spans of one kind never overlap and come in order, so one sweep over all of them
+    // builds the runs; applying them one by one would insert runs into the middle of the list
+    // for every span, quadratic in the spans of a line.
+    enum SpanKind { bold, italic, code, strike, kindCount };
+    const std::array<const SpanPattern *, kindCount> kindPatterns{&patterns.bold, &patterns.italic,
+                                                                  &patterns.code, &patterns.strike};
+    std::array<std::vector<IcuRegex::Match>, kindCount> spans;
+    for (size_t k = 0; k < kindCount; ++k) {
+        if (mayMatch(*kindPatterns[k], text))
+            spans[k] = kindPatterns[k]->regex.matches(text);
     }
-    if (mayMatch(patterns.italic, text)) {
-        // From the block's font, not the one in place: italic inside bold loses the bold.
-        const FontDescriptor italic = font.italicized();
-        for (const IcuRegex::Match &m : patterns.italic.regex.matches(text))
-            result.setFont(m.start, m.length, italic);
-    }
-    if (mayMatch(patterns.code, text)) {
-        const FontDescriptor mono = FontDescriptor::monospace(font.pointSize - 1, Weight::Regular);
-        for (const IcuRegex::Match &m : patterns.code.regex.matches(text)) {
-            result.setFont(m.start, m.length, mono);
-            result.setBackgroundColor(m.start, m.length, white.withAlpha(0.08));
+
+    const FontDescriptor boldFont = FontDescriptor::system(font.pointSize, Weight::Bold);
+    // From the block's font, not the one in place: italic inside bold loses the bold.
+    const FontDescriptor italicFont = font.italicized();
+    const FontDescriptor codeFont = FontDescriptor::monospace(font.pointSize - 1, Weight::Regular);
+    const Rgba codeBackground = white.withAlpha(0.08);
+    const Rgba struckColor = color.withAlpha(0.5);
+
+    const qsizetype size = text.size();
+    StyledText result;
+    size_t spanCount = 0;
+    for (const std::vector<IcuRegex::Match> &list : spans)
+        spanCount += list.size();
+    result.reserve(size, 2 * spanCount + 1);
+    std::array<size_t, kindCount> next{};
+    qsizetype position = 0;
+    while (position < size) {
+        qsizetype runEnd = size;
+        std::array<bool, kindCount> inside{};
+        for (size_t k = 0; k < kindCount; ++k) {
+            const std::vector<IcuRegex::Match> &list = spans[k];
+            size_t &i = next[k];
+            while (i < list.size() && list[i].start + list[i].length <= position)
+                ++i;
+            if (i == list.size())
+                continue;
+            inside[k] = list[i].start <= position;
+            runEnd = std::min(runEnd, inside[k] ? list[i].start + list[i].length : list[i].start);
         }
-    }
-    if (mayMatch(patterns.strike, text)) {
-        for (const IcuRegex::Match &m : patterns.strike.regex.matches(text)) {
-            result.setStrikethroughStyle(m.start, m.length, 1);
-            result.setForegroundColor(m.start, m.length, color.withAlpha(0.5));
+        TextAttributes attributes = plain;
+        if (inside[bold])
+            attributes.font = boldFont;
+        if (inside[italic])
+            attributes.font = italicFont;
+        if (inside[code]) {
+            attributes.font = codeFont;
+            attributes.backgroundColor = codeBackground;
         }
+        if (inside[strike]) {
+            attributes.strikethroughStyle = 1;
+            attributes.foregroundColor = struckColor;
+        }
+        result.append(QStringView(text).mid(position, runEnd - position), attributes);
+        position = runEnd;
     }
 
     cleanMarkdownSyntax(result);

@@ -25,7 +25,7 @@ void StyledText::reserve(qsizetype textCapacity, size_t runCapacity)
     m_runs.reserve(runCapacity);
 }
 
-void StyledText::append(const QString &text, const TextAttributes &attributes)
+void StyledText::append(QStringView text, const TextAttributes &attributes)
 {
     const qsizetype start = m_text.size();
     m_text.append(text);

@@ -116,7 +116,7 @@ public:
     // Room for this much text and this many runs, so that long scripts grow without copies.
     void reserve(qsizetype textCapacity, size_t runCapacity);
 
-    void append(const QString &text, const TextAttributes &attributes = {});
+    void append(QStringView text, const TextAttributes &attributes = {});
     void append(const StyledText &other);
 
     // Each setter changes one attribute over [start, start + length) and leaves the others.

@@ -1,4 +1,5 @@
 #include "render/IcuRegex.h"
+#include "render/LinkStripper.h"
 #include "render/ListMarkerStripper.h"
 #include "render/MarkdownRenderer.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 struct Replacement
 {
-    enum class Kind { regex, backticks, bullets, numbers };
+    enum class Kind { regex, backticks, links, images, bullets, numbers };
     Kind kind;
     const char16_t *pattern;
     const char16_t *replacement;
@@ -18,16 +19,17 @@ using Kind = Replacement::Kind;
 
 // Applied in this order, each to the result of the one before. The order matters: links are
 // unwrapped before images are removed, so "![A cat](x)" keeps "!A cat".
-// The list markers, "(?m)^\\s*[-*+]\\s+" and "(?m)^\\s*\\d+\\.\\s+", are removed by an exact
-// equivalent of those expressions that stays linear on long runs of blank lines.
+// Links "\\[([^\\]]+)\\]\\([^)]+\\)" (by "$1") and images "!\\[[^\\]]*\\]\\([^)]+\\)", and the
+// list markers "(?m)^\\s*[-*+]\\s+" and "(?m)^\\s*\\d+\\.\\s+", are removed by exact equivalents
+// of those expressions that stay linear on unclosed brackets and long runs of blank lines.
 constexpr std::array<Replacement, 10> strippers{{
     {Kind::regex, u"(?m)^#{1,6}\\s+", u""},
     {Kind::regex, u"\\*{1,3}", u""},
     {Kind::regex, u"_{1,3}", u""},
     {Kind::regex, u"(?m)^```.*$", u""},
     {Kind::backticks, nullptr, nullptr}, // every backtick, as plain text
-    {Kind::regex, u"\\[([^\\]]+)\\]\\([^)]+\\)", u"$1"},
-    {Kind::regex, u"!\\[[^\\]]*\\]\\([^)]+\\)", u""},
+    {Kind::links, nullptr, nullptr},
+    {Kind::images, nullptr, nullptr},
     {Kind::bullets, nullptr, nullptr},
     {Kind::numbers, nullptr, nullptr},
     {Kind::regex, u"(?m)^[-*_]{3,}$", u""},
@@ -60,6 +62,12 @@ qint64 MarkdownRenderer::wordCount(const QString &text)
             break;
         case Kind::backticks:
             stripped.remove(QLatin1Char('`'));
+            break;
+        case Kind::links:
+            stripped = LinkStripper::unwrapLinks(stripped);
+            break;
+        case Kind::images:
+            stripped = LinkStripper::removeImages(stripped);
             break;
         case Kind::bullets:
             stripped = ListMarkerStripper::strip(stripped, ListMarkerStripper::Marker::bullet);

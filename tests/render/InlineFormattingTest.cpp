@@ -1,8 +1,13 @@
 #include "render/MarkdownRenderer.h"
 
+#include "render/SpanBySpan.h"
 #include "render/StyledTextTesting.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -124,6 +129,65 @@ TEST(InlineFormatting, StartsFromTheGivenFontAndColour)
     const Rgba dim = ink.withAlpha(0.8);
     expectRuns(renderer.applyInlineFormatting(QStringLiteral("~~a~~ b"), std::nullopt, dim),
                {{u"a", {base, ink.withAlpha(0.5), {}, {}, 1}}, {u" b", {base, dim, {}, {}, {}}}});
+}
+
+// Lines of markers in every combination, with the line ends that "." does not cross.
+QString randomLine(std::mt19937 &random)
+{
+    static const QStringList pieces{"*",
+                                    "**",
+                                    "***",
+                                    "_",
+                                    "__",
+                                    "`",
+                                    "``",
+                                    "~",
+                                    "~~",
+                                    "a",
+                                    "b c",
+                                    " ",
+                                    "\\",
+                                    "\r",
+                                    "\u2028",
+                                    "\u0085",
+                                    QString::fromUcs4(U"\U0001F600")};
+    std::uniform_int_distribution<int> length(0, 24);
+    std::uniform_int_distribution<qsizetype> piece(0, pieces.size() - 1);
+    QString text;
+    for (int i = length(random); i > 0; --i)
+        text += pieces[piece(random)];
+    return text;
+}
+
+TEST(InlineFormatting, OnePassAgreesWithSpanBySpan)
+{
+    const MarkdownRenderer renderer(16, ink);
+    const FontDescriptor heading = FontDescriptor::system(26, Weight::Bold);
+    const Rgba dim = ink.withAlpha(0.5);
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 20000; ++round) {
+        const QString text = randomLine(random);
+        const bool inHeading = round % 3 == 0;
+        const FontDescriptor &font = inHeading ? heading : base;
+        const Rgba &color = round % 5 == 0 ? dim : ink;
+        const StyledText expected = SpanBySpan::format(text, font, color);
+        const StyledText actual = renderer.applyInlineFormatting(text, font, color);
+        ASSERT_EQ(actual.text(), expected.text()) << text.toStdString();
+        ASSERT_EQ(actual.runs(), expected.runs()) << text.toStdString();
+    }
+}
+
+TEST(InlineFormatting, SpanHeavyParagraphsStayLinear)
+{
+    // Span by span this takes minutes; a regression shows as a test timeout.
+    constexpr int repeats = 20000;
+    const MarkdownRenderer renderer(16, ink);
+    const StyledText styled =
+        renderer.applyInlineFormatting(QStringLiteral("**b** *i* `c` ~~s~~ ").repeated(repeats));
+    EXPECT_EQ(styled.text(), QStringLiteral("b i c s ").repeated(repeats));
+    // Each span and each space between is a run of its own.
+    EXPECT_EQ(styled.runs().size(), 8u * repeats);
+    EXPECT_EQ(styled.runs()[4].attributes, code);
 }
 
 } // namespace

@@ -142,6 +142,11 @@ TEST(MarkdownRenderer, ListItems)
             // Any decimal digit counts, also outside the BMP.
             {u"\U0001D7D1\U0001D7D0. x",
              {{u"\U0001D7D1\U0001D7D0. ", marker(0.7, task0)}, {u"x", attrs(base, ink, task0)}}},
+            // Digits of scripts newer than Qt's tables (Kawi, Nag Mundari) are digits too.
+            {u"\U00011F50. x",
+             {{u"\U00011F50. ", marker(0.7, task0)}, {u"x", attrs(base, ink, task0)}}},
+            {u"\U0001E4F1\U0001E4F9. x",
+             {{u"\U0001E4F1\U0001E4F9. ", marker(0.7, task0)}, {u"x", attrs(base, ink, task0)}}},
             {u"1) First", {{u"1) First", plain}}},
         },
         false);

@@ -162,7 +162,6 @@ AppleNotesSource::ScriptResult AppleNotesSource::runOsascript(const QString &scr
     process.setArguments({QStringLiteral("-e"), script});
     // Separate channels: the body is standard output, the reason for a failure standard error.
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setInputChannelMode(QProcess::ManagedInputChannel);
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted(-1))
         return {QString(), process.errorString(), -1};
@@ -315,7 +314,7 @@ void AppleNotesSource::checkForUpdates()
     m_readingSession = m_session;
     const quint64 session = m_session;
     const ContentCallback callback = m_watchCallback;
-    std::optional<AppleNotesConfiguration> configuration = this->configuration();
+    const std::optional<AppleNotesConfiguration> configuration = this->configuration();
 
     // The watcher lives on the main thread as a child of m_context: its result arrives there,
     // and never once the source is gone. The task holds nothing of the source but its flag.

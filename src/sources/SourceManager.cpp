@@ -3,6 +3,7 @@
 #include "analytics/Analytics.h"
 #include "render/MarkdownRenderer.h"
 #include "settings/AppSettings.h"
+#include "sources/AppleNotesSource.h"
 #include "sources/ClipboardSource.h"
 
 #include <QPointer>
@@ -85,8 +86,12 @@ void SourceManager::pasteFromClipboard()
 
 void SourceManager::updateAppleNotesConfig(const std::optional<AppleNotesConfiguration> &config)
 {
-    // No Apple Notes source is registered in this build, so there is no source to reconfigure;
-    // the choice is kept in the settings for when there is.
+    // The launch registers no Apple Notes source; the choice is kept in the settings all the same.
+    const auto it = sources.find(SourceType::appleNotes);
+    if (it != sources.end()) {
+        if (auto *notes = dynamic_cast<AppleNotesSource *>(it->second.get()))
+            notes->setConfiguration(config);
+    }
     m_settings.appleNotesConfig = config;
     m_settings.save();
 }

@@ -9,6 +9,7 @@
 #include "render/MarkdownRenderer.h"
 #include "settings/AppSettings.h"
 #include "settings/StandardOutput.h"
+#include "sources/AppleNotesSource.h"
 #include "sources/ClipboardSource.h"
 #include "sources/ObsidianSource.h"
 #include "sources/SourceManager.h"
@@ -23,6 +24,7 @@
 #include "ui/settings/ConfigWindow.h"
 
 #include <QAction>
+#include <QFutureWatcher>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPointer>
@@ -383,6 +385,24 @@ void AppDelegate::createConfigWindow()
     });
     connect(m_configWindow.get(), &ConfigWindow::onSourceChanged, this,
             &AppDelegate::handleSourceChange);
+    // The note list comes from a script that may take seconds: asked for on a pool thread and
+    // answered here, on the main thread, while the window still exists.
+    QPointer<ConfigWindow> window(m_configWindow.get());
+    m_configWindow->noteLister = [window](std::function<void(NoteListing)> deliver) {
+        auto *watcher = new QFutureWatcher<AppleNotesSource::NoteListResult>(window.data());
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                         [watcher, deliver = std::move(deliver)] {
+                             const AppleNotesSource::NoteListResult result = watcher->result();
+                             watcher->deleteLater();
+                             NoteListing listing;
+                             listing.error = result.error;
+                             for (const AppleNotesSource::NoteListEntry &entry : result.notes)
+                                 listing.notes.push_back({entry.id, entry.name});
+                             deliver(std::move(listing));
+                         });
+        watcher->setFuture(AppleNotesSource::listNotesAsync());
+    };
+    m_configWindow->openAutomationPreferences = &AppleNotesSource::openAutomationPreferences;
 }
 
 void AppDelegate::showConfig()

@@ -2,6 +2,7 @@
 #include "app/StatusItem.h"
 
 #include "settings/AppSettings.h"
+#include "sources/AppleNotesSource.h"
 #include "sources/SourceManager.h"
 #include "ui/controls/TrafficLightCloseButton.h"
 #include "ui/prompter/PrompterWindow.h"
@@ -13,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -108,6 +110,27 @@ TEST_F(Shell, StatusMenuHoldsItsThreeItemsAndTheirKeys)
     ASSERT_NE(delegate->configWindow(), nullptr);
     EXPECT_TRUE(delegate->configWindow()->isVisible());
     EXPECT_EQ(delegate->configWindow()->windowTitle(), "Settings");
+}
+
+TEST_F(Shell, SettingsWindowListsNotesThroughTheNotesScript)
+{
+    // A stand-in for the notes script tool that answers with two notes.
+    const QString tool = fakes.home.writeFile(
+        QStringLiteral("bin/osascript"),
+        "#!/bin/sh\nprintf 'id-1\\tGroceries\\nid-2\\tTalk\\n'\n");
+    QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    AppleNotesSource::setOsascriptPathForTesting(tool);
+    launch();
+    ASSERT_TRUE(delegate->configWindow()->noteLister);
+    std::optional<NoteListing> listed;
+    delegate->configWindow()->noteLister([&](NoteListing listing) { listed = std::move(listing); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed.has_value(); }, 10'000));
+    AppleNotesSource::setOsascriptPathForTesting({});
+    ASSERT_TRUE(listed);
+    EXPECT_FALSE(listed->error);
+    ASSERT_EQ(listed->notes.size(), 2u);
+    EXPECT_EQ(listed->notes[1].noteId, "id-2");
+    EXPECT_EQ(listed->notes[1].noteName, "Talk");
 }
 
 class FirstRunShell : public Shell

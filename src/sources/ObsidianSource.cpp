@@ -112,6 +112,7 @@ struct JsonRead
 {
     std::optional<Json> value;
     QString error;
+    bool missing = false;
 };
 
 // The note app's own files are read like ours: never a pipe or a device, at most a sane size,
@@ -122,7 +123,8 @@ JsonRead readJsonFile(const QString &path)
     if (file.ok())
         return {std::move(file.value), {}};
     if (file.status == JsonFile::Result::Status::missing)
-        return {std::nullopt, QStringLiteral("Could not read \"%1\": No such file").arg(path)};
+        return {std::nullopt, QStringLiteral("Could not read \"%1\": No such file").arg(path),
+                true};
     return {std::nullopt, QStringLiteral("Could not read \"%1\": %2").arg(path, file.error)};
 }
 
@@ -531,12 +533,13 @@ QString ObsidianSource::enablePluginInConfig(const QString &vaultPath)
 
     const QString path = communityPluginsPath(vaultPath);
     Json ids = Json::array();
-    if (itemExists(path)) {
-        JsonRead existing = readJsonFile(path);
-        if (!existing.value) {
-            warn(existing.error);
-            return {};
-        }
+    // No list yet (a dangling link too) starts an empty one.
+    JsonRead existing = readJsonFile(path);
+    if (!existing.value && !existing.missing) {
+        warn(existing.error);
+        return {};
+    }
+    if (existing.value) {
         if (!isListOfTexts(*existing.value)) {
             warn(QStringLiteral("\"%1\" does not hold a list of plugin ids.").arg(path));
             return {};

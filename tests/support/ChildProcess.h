@@ -64,6 +64,8 @@ inline Outcome run(const std::function<int(std::string &report)> &body, int time
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // A group of its own, so that a timeout ends whatever it started too.
+        ::setpgid(0, 0);
         ::dup2(outputFd, STDOUT_FILENO);
         std::string report;
         const int code = body(report);
@@ -77,6 +79,7 @@ inline Outcome run(const std::function<int(std::string &report)> &body, int time
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     while (::waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(-pid, SIGKILL);
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             break;

@@ -369,7 +369,8 @@ QString createPrivateFolder(const QString &path)
             struct stat info
             {
             };
-            if (error != EEXIST || ::stat(name.constData(), &info) != 0)
+            // A read-only file system answers EROFS even for a folder that exists.
+            if (::stat(name.constData(), &info) != 0)
                 return describe(error);
             if (!S_ISDIR(info.st_mode))
                 return describe(ENOTDIR);

@@ -53,21 +53,48 @@ function showsObsidian(config) {
 }
 
 // Cuebrow may read the file at any moment, so the text goes to a temporary file in the same
-// folder first and is renamed over the old one: a read sees either the old text or the new.
+// folder first, synced, and is renamed over the old one: a read sees either the old text or the
+// new, and a full disk or a power cut never leaves a cut-short script. The folder, when this
+// creates it, and the script are the user's alone.
 async function writeContent(text) {
   const target = contentFilePath();
   const folder = path.dirname(target);
-  await fs.promises.mkdir(folder, { recursive: true });
+  await fs.promises.mkdir(folder, { recursive: true, mode: 0o700 });
   const unique = `${process.pid}-${Date.now()}-${Math.random().toString(36).slice(2)}`;
   const temporary = path.join(folder, `.cuebrow-content-${unique}.tmp`);
+  let handle;
   try {
-    await fs.promises.writeFile(temporary, text, { encoding: 'utf8', flag: 'wx' });
+    handle = await fs.promises.open(temporary, 'wx', 0o600);
+    await handle.writeFile(text, { encoding: 'utf8' });
+    await handle.sync();
+    const closing = handle;
+    handle = null;
+    await closing.close();
     await fs.promises.rename(temporary, target);
   } catch (error) {
+    if (handle) {
+      await handle.close().catch(() => {});
+    }
     await fs.promises.rm(temporary, { force: true }).catch(() => {});
     throw error;
   }
+  await syncFolder(folder);
   return target;
+}
+
+// Makes the rename durable; a file system that cannot sync a folder is no failure of the send.
+async function syncFolder(folder) {
+  let handle;
+  try {
+    handle = await fs.promises.open(folder, 'r');
+    await handle.sync();
+  } catch (error) {
+    // The script is in place either way.
+  } finally {
+    if (handle) {
+      await handle.close().catch(() => {});
+    }
+  }
 }
 
 // Where the note's front matter ends, as Obsidian's metadata cache records it (newer versions

@@ -110,13 +110,21 @@ describe('Cuebrow companion plugin', () => {
       assert.deepEqual(folderEntries(), ['config.json', 'cuebrow-content.md']);
     });
 
-    test('writes a temporary file in the same folder and renames it into place', async () => {
+    test('writes a synced temporary file in the same folder and renames it into place', async () => {
       const calls = [];
       const promises = {
         ...fs.promises,
-        writeFile: (file, ...rest) => {
-          calls.push(['write', file]);
-          return fs.promises.writeFile(file, ...rest);
+        open: async (file, flags, ...rest) => {
+          const handle = await fs.promises.open(file, flags, ...rest);
+          if (flags === 'wx') {
+            calls.push(['open', file]);
+            const sync = handle.sync.bind(handle);
+            handle.sync = () => {
+              calls.push(['sync', file]);
+              return sync();
+            };
+          }
+          return handle;
         },
         rename: (from, to) => {
           calls.push(['rename', from, to]);
@@ -127,14 +135,27 @@ describe('Cuebrow companion plugin', () => {
       assert.equal(await plugin.sendToCuebrow(), true);
 
       const target = contentFile(home);
-      assert.equal(calls.length, 2);
-      const [[write, temporary], [rename, from, to]] = calls;
-      assert.equal(write, 'write');
-      assert.equal(rename, 'rename');
+      assert.equal(calls.length, 3);
+      const [[open, temporary], [sync, synced], [rename, from, to]] = calls;
+      assert.deepEqual([open, sync, rename], ['open', 'sync', 'rename'], 'synced before the rename');
+      assert.equal(synced, temporary);
       assert.notEqual(temporary, target, 'the file being polled is never written in place');
       assert.equal(path.dirname(temporary), path.dirname(target), 'same folder, so the rename is atomic');
       assert.equal(from, temporary);
       assert.equal(to, target);
+      assert.equal(readContent().toString('utf8'), 'Atomic');
+    });
+
+    test('a folder it creates and the script are private to the user', async () => {
+      const previous = process.umask(0o022);
+      try {
+        const plugin = await startPlugin(new MarkdownView({ text: 'Private' }));
+        assert.equal(await plugin.sendToCuebrow(), true);
+      } finally {
+        process.umask(previous);
+      }
+      assert.equal(fs.statSync(path.dirname(contentFile(home))).mode & 0o777, 0o700);
+      assert.equal(fs.statSync(contentFile(home)).mode & 0o777, 0o600);
     });
 
     test('a send while an earlier one is still writing ends with the later text', async () => {

@@ -22,7 +22,8 @@ enum class NewFileMode {
 // Replaces `path` with `bytes` as a whole: a temporary file in the same folder, every write
 // checked, synced, renamed over the old file, the folder synced. On any failure the old file
 // stays byte for byte. A folder that refuses new files while the file itself is writable gets
-// the bytes in place instead. A symbolic link is followed, so the file it names is replaced.
+// the bytes in place instead. A symbolic link is followed, so the file it names is replaced;
+// anything but a regular file (a pipe, a device, a folder) is never replaced.
 // Temporary files that a killed run left behind for the same file are removed on the way.
 WriteResult writeAtomically(const QString &path, const QByteArray &bytes,
                             NewFileMode mode = NewFileMode::privateToUser);

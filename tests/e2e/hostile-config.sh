@@ -27,7 +27,9 @@ for kind in fifo zero huge-number deep; do
   config="$folder/config.json"
   case $kind in
     fifo) mkfifo "$config" ;;
-    zero) ln -s /dev/zero "$config" ;;
+    # A private node of the same device when root may make one: the real /dev/zero is never
+    # where a fault in the app could write.
+    zero) if mknod "$work/zero" c 1 5 2>/dev/null; then ln -s "$work/zero" "$config"; else ln -s /dev/zero "$config"; fi ;;
     huge-number) echo '{"fontSize": 1e309, "preferredDisplayID": 1e400}' >"$config" ;;
     deep) deep >"$config" ;;
   esac
@@ -43,6 +45,11 @@ for kind in fifo zero huge-number deep; do
   wait "$app_pid" || status=$?
   app_pid=
   [[ $status -eq 0 ]] || fail "$kind: SIGTERM ended cuebrow with status $status"
+  # Whatever it could not read, it has not replaced either.
+  case $kind in
+    fifo) [[ -p "$config" ]] || fail "fifo: the pipe was replaced" ;;
+    zero) [[ -L "$config" && -c "$(readlink "$config")" ]] || fail "zero: the device was replaced" ;;
+  esac
 done
 
 export HOME="$work/fresh"

@@ -172,6 +172,10 @@ TEST(SafeFileWrite, FailureLeavesTheOldFileAndNoTemporary)
 {
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("folder.json"));
+    // Only private stand-ins: a fault here must never replace a real device.
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(fifo, dir.filePath("pipe.json")));
     const struct
     {
         const char *name;
@@ -180,6 +184,8 @@ TEST(SafeFileWrite, FailureLeavesTheOldFileAndNoTemporary)
         {"relative path", QStringLiteral("config.json")},
         {"missing folder", dir.filePath("absent/config.json")},
         {"a folder in the way", dir.filePath("folder.json")},
+        {"a pipe in the way", fifo},
+        {"a link to a pipe", dir.filePath("pipe.json")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,7 +194,12 @@ TEST(SafeFileWrite, FailureLeavesTheOldFileAndNoTemporary)
         EXPECT_FALSE(result.error.isEmpty());
     }
     EXPECT_TRUE(QFileInfo(dir.filePath("folder.json")).isDir());
-    EXPECT_EQ(entriesOf(dir.path()), QStringList{"folder.json"});
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe is still a pipe";
+    EXPECT_EQ(entriesOf(dir.path()), (QStringList{"folder.json", "pipe", "pipe.json"}));
 }
 
 // A folder the user may not write to, holding a file the user may write: the file is updated

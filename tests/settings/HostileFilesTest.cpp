@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -70,7 +71,12 @@ const std::vector<Hostile> &hostileInputs()
         {"link to /dev/zero",
          [](const QString &p, const Wrap &) {
              QDir().mkpath(QFileInfo(p).path());
-             ASSERT_TRUE(QFile::link("/dev/zero", p));
+             // As root, a private node of the same device, so that no fault can ever write
+             // over the real one.
+             const QString zero = QFileInfo(p).path() + QStringLiteral("/zero-device");
+             const bool own =
+                 ::mknod(QFile::encodeName(zero).constData(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+             ASSERT_TRUE(QFile::link(own ? zero : QStringLiteral("/dev/zero"), p));
          }},
         {"directory", [](const QString &p, const Wrap &) { QDir().mkpath(p); }},
         {"dangling link",

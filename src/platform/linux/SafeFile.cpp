@@ -259,6 +259,15 @@ WriteResult writeAtomically(const QString &path, const QByteArray &bytes, NewFil
     const QByteArray folder = encoded(targetInfo.absolutePath());
     const QByteArray prefix = '.' + encoded(targetInfo.fileName()) + temporaryMarker;
 
+    // Only a regular file is ever replaced: renaming over a pipe or a device that a link names
+    // (config.json -> /dev/zero) would put our text in place of a system's device.
+    struct stat existing
+    {
+    };
+    if (::stat(target.constData(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return {false, S_ISDIR(existing.st_mode) ? describe(EISDIR)
+                                                 : QStringLiteral("Not a regular file")};
+
     removeLeftovers(folder, prefix);
 
     QByteArray temporary;

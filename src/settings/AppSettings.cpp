@@ -1,14 +1,9 @@
 #include "settings/AppSettings.h"
 
+#include "platform/SafeFile.h"
 #include "settings/AppSupport.h"
+#include "settings/JsonFile.h"
 #include "settings/StandardOutput.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -102,13 +97,11 @@ struct DecodedSettings
 
 DecodedSettings decodeSettings(const QByteArray &bytes)
 {
-    Json root;
-    try {
-        root = Json::parse(bytes.constBegin(), bytes.constEnd());
-    } catch (const Json::parse_error &error) {
-        throw DecodeError{QStringLiteral("The file is not valid JSON (%1).")
-                              .arg(QString::fromUtf8(error.what()))};
-    }
+    QString error;
+    const std::optional<Json> parsed = JsonFile::parse(bytes, &error);
+    if (!parsed)
+        throw DecodeError{error};
+    const Json &root = *parsed;
     if (!root.is_object())
         throw DecodeError{QStringLiteral("The file does not hold a JSON object.")};
 
@@ -188,7 +181,7 @@ AppSettings::AppSettings(const QString &testConfigPath)
 
 QString AppSettings::defaultNotePath()
 {
-    return QDir::homePath() +
+    return AppSupport::homeFolder() +
            QStringLiteral("/Library/Mobile Documents/com~apple~CloudDocs/Obsidian/notch.md");
 }
 
@@ -205,21 +198,19 @@ QString AppSettings::configPath() const
 void AppSettings::loadSettings()
 {
     const QString path = configPath();
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) {
+    // A pipe, a device or a huge file is refused, never waited on or read into memory.
+    const SafeFile::ReadResult file = SafeFile::readRegularFile(path, SafeFile::maxJsonBytes);
+    // A dangling link counts as no file, as it would for any program writing through it.
+    if (file.status == SafeFile::ReadResult::Status::missing) {
         save();
         return;
     }
 
     DecodedSettings d;
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw DecodeError{file.errorString()};
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw DecodeError{file.errorString()};
-        d = decodeSettings(bytes);
+        if (!file.ok())
+            throw DecodeError{file.error};
+        d = decodeSettings(file.bytes);
     } catch (const DecodeError &error) {
         printLine(QStringLiteral("⚠️ Failed to load config: ") + error.description);
         return;
@@ -299,18 +290,11 @@ void AppSettings::save()
             return;
         }
     }
-    // Written through a temporary file that replaces the old one, so that a crash or a full disk
-    // mid-write can never leave a truncated config.json behind (which would reset every setting).
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        printLine(QStringLiteral("❌ Failed to save config: ") + file.errorString());
-        return;
-    }
-    const QByteArray bytes = encode();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        printLine(QStringLiteral("❌ Failed to save config: ") + file.errorString());
-        file.cancelWriting();
-    }
+    // Replaced as a whole, never written over in place: a crash or a full disk mid-write must
+    // not leave a truncated config.json behind, which would reset every setting at next start.
+    const SafeFile::WriteResult written = SafeFile::writeAtomically(path, encode());
+    if (!written.ok)
+        printLine(QStringLiteral("❌ Failed to save config: ") + written.error);
 }
 
 void AppSettings::setSourceEnabled(SourceType type, bool enabled)

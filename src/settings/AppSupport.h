@@ -8,8 +8,13 @@ namespace AppSupport {
 
 inline constexpr const char *relativeFolder = "Library/Application Support/Cuebrow";
 
-// The folder's path, computed from the current HOME on every call. The folder is created with
-// its missing parents; a failure to create it is left to the following read or write to report.
+// The user's home folder: HOME, or the user database's when HOME is unset or unusable; empty
+// when there is none, and then every path below is empty and every read or write fails.
+QString homeFolder();
+
+// The folder's path, computed from the current home on every call. The folder is created with
+// its missing parents, private to the user; a failure to create it is left to the following read
+// or write to report.
 QString folderPath();
 
 // folderPath() + "/" + fileName.

@@ -1,12 +1,10 @@
 #include "sources/ClipboardSource.h"
 
 #include "platform/Clipboard.h"
+#include "platform/SafeFile.h"
 #include "settings/AppSupport.h"
+#include "settings/StandardOutput.h"
 #include "sources/TextFile.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 
 ClipboardSource::ClipboardSource(Clipboard *clipboard)
     : m_clipboard(clipboard)
@@ -70,12 +68,12 @@ std::optional<QString> ClipboardSource::loadPersistedContent()
 
 void ClipboardSource::persistContent(const QString &text)
 {
-    const QString path = contentFilePath();
-    QDir().mkpath(QFileInfo(path).path());
-    // A failure to store is not reported: the pasted script stays in use for this run.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write(text.toUtf8());
-    file.commit();
+    // The folder is created on the way; a failure there shows up as the write's own failure.
+    AppSupport::folderPath();
+    // The pasted script stays in use for this run whatever happens; the line only tells that it
+    // will not come back after a restart, while the script stored before stays as it was.
+    const SafeFile::WriteResult written =
+        SafeFile::writeAtomically(contentFilePath(), text.toUtf8());
+    if (!written.ok)
+        printLine(QStringLiteral("❌ Failed to save pasted text: ") + written.error);
 }

@@ -1,7 +1,9 @@
 #include "sources/ObsidianSource.h"
 
 #include "platform/BundleInfo.h"
+#include "platform/SafeFile.h"
 #include "settings/AppSupport.h"
+#include "settings/JsonFile.h"
 #include "settings/StandardOutput.h"
 #include "sources/TextFile.h"
 #include "sources/VaultAccessPrompt.h"
@@ -10,21 +12,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <vector>
 
-using Json = nlohmann::ordered_json;
+using Json = JsonFile::Json;
 
 namespace {
 
 constexpr const char *pluginFiles[] = {"main.js", "manifest.json"};
+// The shipped plugin is a few kilobytes.
+constexpr qint64 maxPluginFileBytes = 16 * 1024 * 1024;
 
 QString &systemRoot()
 {
@@ -80,7 +81,7 @@ bool versionLess(const QString &a, const QString &b)
 // The highest-versioned Obsidian AppImage in ~/Applications, or nothing.
 std::optional<QString> newestAppImage()
 {
-    const QDir folder(QDir::homePath() + QStringLiteral("/Applications"));
+    const QDir folder(AppSupport::homeFolder() + QStringLiteral("/Applications"));
     // Name filters ignore case unless asked otherwise, so "obsidian-1.5.3.appimage" counts too.
     QStringList names = folder.entryList({QStringLiteral("Obsidian*.AppImage")}, QDir::Files);
     if (names.isEmpty())
@@ -92,7 +93,9 @@ std::optional<QString> newestAppImage()
 // rest of Cuebrow's files live too), then the native, Flatpak and Snap configuration folders.
 QStringList vaultListCandidates()
 {
-    const QString home = QDir::homePath();
+    const QString home = AppSupport::homeFolder();
+    if (home.isEmpty())
+        return {};
     QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     // A relative XDG_CONFIG_HOME is invalid and is ignored, as every XDG reader does.
     if (configHome.isEmpty() || !QDir::isAbsolutePath(configHome))
@@ -109,22 +112,20 @@ struct JsonRead
 {
     std::optional<Json> value;
     QString error;
+    bool missing = false;
 };
 
+// The note app's own files are read like ours: never a pipe or a device, at most a sane size,
+// and a text that fails to parse for any reason is just unreadable.
 JsonRead readJsonFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt,
-                QStringLiteral("Could not read \"%1\": %2").arg(path, file.errorString())};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {std::nullopt,
-                QStringLiteral("Could not read \"%1\": %2").arg(path, file.errorString())};
-    Json value = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded())
-        return {std::nullopt, QStringLiteral("\"%1\" is not valid JSON.").arg(path)};
-    return {std::move(value), {}};
+    JsonFile::Result file = JsonFile::read(path);
+    if (file.ok())
+        return {std::move(file.value), {}};
+    if (file.status == JsonFile::Result::Status::missing)
+        return {std::nullopt, QStringLiteral("Could not read \"%1\": No such file").arg(path),
+                true};
+    return {std::nullopt, QStringLiteral("Could not read \"%1\": %2").arg(path, file.error)};
 }
 
 bool isListOfTexts(const Json &value)
@@ -181,16 +182,22 @@ CopyOutcome copyPluginFiles(const QString &sourceDir, const QString &targetDir, 
         const QString target = targetDir + QLatin1Char('/') + fileName;
         if (checkSources && !QFileInfo::exists(source))
             return {Status::sourceMissing, fileName};
-        if (itemExists(target)) {
-            QFile existing(target);
-            if (!existing.remove())
-                return {Status::failed, QStringLiteral("Could not remove \"%1\": %2")
-                                            .arg(target, existing.errorString())};
+        // Each file is replaced whole, so a failed copy leaves the installed one as it was
+        // rather than none at all.
+        const SafeFile::ReadResult bytes = SafeFile::readRegularFile(source, maxPluginFileBytes);
+        if (!bytes.ok()) {
+            const QString reason = bytes.status == SafeFile::ReadResult::Status::missing
+                                       ? QStringLiteral("No such file")
+                                       : bytes.error;
+            return {
+                Status::failed,
+                QStringLiteral("Could not copy \"%1\" to \"%2\": %3").arg(source, target, reason)};
         }
-        QFile file(source);
-        if (!file.copy(target))
+        const SafeFile::WriteResult written =
+            SafeFile::writeAtomically(target, bytes.bytes, SafeFile::NewFileMode::standard);
+        if (!written.ok)
             return {Status::failed, QStringLiteral("Could not copy \"%1\" to \"%2\": %3")
-                                        .arg(source, target, file.errorString())};
+                                        .arg(source, target, written.error)};
     }
     return {Status::copied, {}};
 }
@@ -349,7 +356,7 @@ void ObsidianSource::setSystemRootForTesting(const QString &root)
 
 std::optional<QString> ObsidianSource::obsidianAppPath()
 {
-    const QString home = QDir::homePath();
+    const QString home = AppSupport::homeFolder();
     const QStringList macLocations{
         systemPath(QStringLiteral("/Applications/Obsidian.app")),
         home + QStringLiteral("/Applications/Obsidian.app"),
@@ -478,8 +485,7 @@ ObsidianSource::InstallResult ObsidianSource::installPlugin()
     const CopyOutcome outcome = copyPluginFiles(sourceDir, pluginFolder(*vault), true);
     switch (outcome.status) {
     case CopyOutcome::Status::copied:
-        enablePluginInConfig(*vault);
-        return {true, successMessage(*vault)};
+        return finishInstallation(*vault);
     case CopyOutcome::Status::sourceMissing:
         return {false, QStringLiteral("Source file not found: ") + outcome.detail};
     case CopyOutcome::Status::failed:
@@ -496,7 +502,17 @@ ObsidianSource::InstallResult ObsidianSource::installPluginFiles(const QString &
     const CopyOutcome outcome = copyPluginFiles(sourceDir, pluginFolder(vaultPath), false);
     if (outcome.status != CopyOutcome::Status::copied)
         return {false, QStringLiteral("Failed to install plugin: ") + outcome.detail};
-    enablePluginInConfig(vaultPath);
+    return finishInstallation(vaultPath);
+}
+
+ObsidianSource::InstallResult ObsidianSource::finishInstallation(const QString &vaultPath)
+{
+    // Copied but not switched on is not installed for the user: Obsidian would not load it.
+    const QString failure = enablePluginInConfig(vaultPath);
+    if (!failure.isEmpty())
+        return {false, QStringLiteral("Failed to install plugin: Could not enable plugin in "
+                                      "config: ") +
+                           failure};
     return {true, successMessage(vaultPath)};
 }
 
@@ -509,7 +525,7 @@ bool ObsidianSource::requestVaultAccess(const QString &vaultPath)
         vaultPath);
 }
 
-void ObsidianSource::enablePluginInConfig(const QString &vaultPath)
+QString ObsidianSource::enablePluginInConfig(const QString &vaultPath)
 {
     const auto warn = [](const QString &description) {
         printLine(QStringLiteral("Warning: Could not enable plugin in config: ") + description);
@@ -517,24 +533,28 @@ void ObsidianSource::enablePluginInConfig(const QString &vaultPath)
 
     const QString path = communityPluginsPath(vaultPath);
     Json ids = Json::array();
-    if (itemExists(path)) {
-        JsonRead existing = readJsonFile(path);
-        if (!existing.value)
-            return warn(existing.error);
-        if (!isListOfTexts(*existing.value))
-            return warn(QStringLiteral("\"%1\" does not hold a list of plugin ids.").arg(path));
+    // No list yet (a dangling link too) starts an empty one.
+    JsonRead existing = readJsonFile(path);
+    if (!existing.value && !existing.missing) {
+        warn(existing.error);
+        return {};
+    }
+    if (existing.value) {
+        if (!isListOfTexts(*existing.value)) {
+            warn(QStringLiteral("\"%1\" does not hold a list of plugin ids.").arg(path));
+            return {};
+        }
         ids = std::move(*existing.value);
     }
     if (std::find(ids.begin(), ids.end(), Json(pluginId)) != ids.end())
-        return;
+        return {};
     ids.push_back(pluginId);
 
-    // Written through a temporary file, so a failed write leaves Obsidian's list as it was.
-    const std::string text = ids.dump(2);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return warn(file.errorString());
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    if (!file.commit())
-        return warn(file.errorString());
+    // Replaced whole: a failed write (a full disk) leaves the user's list of plugins as it was.
+    const SafeFile::WriteResult written = SafeFile::writeAtomically(
+        path, QByteArray::fromStdString(ids.dump(2)), SafeFile::NewFileMode::standard);
+    if (written.ok)
+        return {};
+    warn(written.error);
+    return written.error;
 }

@@ -93,7 +93,10 @@ private:
     void deliver(const QString &text, const ContentCallback &callback);
 
     static bool requestVaultAccess(const QString &vaultPath);
-    static void enablePluginInConfig(const QString &vaultPath);
+    // The description of a failed write of the plugin list, else empty (a list that cannot be
+    // read is left alone, with a warning).
+    static QString enablePluginInConfig(const QString &vaultPath);
+    static InstallResult finishInstallation(const QString &vaultPath);
     static InstallResult installPluginFiles(const QString &sourceDir, const QString &vaultPath);
 
     QTimer *m_fileTimer = nullptr; // child of m_context

@@ -1,30 +1,22 @@
 #include "sources/TextFile.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "platform/SafeFile.h"
+
 #include <QStringDecoder>
 
 ContentReadResult readUtf8File(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    // Opened without blocking and checked on the descriptor: a pipe swapped in for the file
+    // would otherwise hang the reading thread, and with it the quit that waits for it.
+    const SafeFile::ReadResult file = SafeFile::readRegularFile(path);
+    if (file.status == SafeFile::ReadResult::Status::missing)
         return ContentReadResult::failure(ContentSourceError::noContent());
-    // A pipe or a device would block the reading thread or never end; only plain files are text.
-    if (info.exists() && !info.isFile() && !info.isDir())
-        return ContentReadResult::platformFailure(QStringLiteral("Not a regular file"));
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return ContentReadResult::platformFailure(file.errorString());
-    if (info.isDir())
-        return ContentReadResult::platformFailure(QStringLiteral("Is a directory"));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return ContentReadResult::platformFailure(file.errorString());
+    if (!file.ok())
+        return ContentReadResult::platformFailure(file.error);
 
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(file.bytes);
     if (decoder.hasError())
         return ContentReadResult::platformFailure(
             QStringLiteral("The file is not valid UTF-8 text."));

@@ -79,7 +79,7 @@ describe('Cuebrow companion plugin', () => {
       // In the reading view the editor's selection is not what the user sees selected.
       { name: 'reading view ignores the editor selection', view: { text: 'All of it', selection: 'stale', mode: 'preview' }, sent: 'All of it', notice: /^Note sent/ },
       { name: 'empty note', view: { text: '' }, sent: '', notice: /^Note sent/ },
-      { name: 'front matter and CRLF kept', view: { text: '---\r\ntags: [a]\r\n---\r\nBody\r\n' }, sent: '---\r\ntags: [a]\r\n---\r\nBody\r\n', notice: /sent/ },
+      { name: 'CRLF kept', view: { text: 'One\r\nTwo\r\n' }, sent: 'One\r\nTwo\r\n', notice: /sent/ },
       { name: 'non-ASCII text as UTF-8', view: { text: 'Caf\u00e9 \u2014 \u{1F3AC} \u65e5\u672c' }, sent: 'Caf\u00e9 \u2014 \u{1F3AC} \u65e5\u672c', notice: /sent/ },
     ];
     for (const c of cases) {
@@ -110,13 +110,21 @@ describe('Cuebrow companion plugin', () => {
       assert.deepEqual(folderEntries(), ['config.json', 'cuebrow-content.md']);
     });
 
-    test('writes a temporary file in the same folder and renames it into place', async () => {
+    test('writes a synced temporary file in the same folder and renames it into place', async () => {
       const calls = [];
       const promises = {
         ...fs.promises,
-        writeFile: (file, ...rest) => {
-          calls.push(['write', file]);
-          return fs.promises.writeFile(file, ...rest);
+        open: async (file, flags, ...rest) => {
+          const handle = await fs.promises.open(file, flags, ...rest);
+          if (flags === 'wx') {
+            calls.push(['open', file]);
+            const sync = handle.sync.bind(handle);
+            handle.sync = () => {
+              calls.push(['sync', file]);
+              return sync();
+            };
+          }
+          return handle;
         },
         rename: (from, to) => {
           calls.push(['rename', from, to]);
@@ -127,14 +135,27 @@ describe('Cuebrow companion plugin', () => {
       assert.equal(await plugin.sendToCuebrow(), true);
 
       const target = contentFile(home);
-      assert.equal(calls.length, 2);
-      const [[write, temporary], [rename, from, to]] = calls;
-      assert.equal(write, 'write');
-      assert.equal(rename, 'rename');
+      assert.equal(calls.length, 3);
+      const [[open, temporary], [sync, synced], [rename, from, to]] = calls;
+      assert.deepEqual([open, sync, rename], ['open', 'sync', 'rename'], 'synced before the rename');
+      assert.equal(synced, temporary);
       assert.notEqual(temporary, target, 'the file being polled is never written in place');
       assert.equal(path.dirname(temporary), path.dirname(target), 'same folder, so the rename is atomic');
       assert.equal(from, temporary);
       assert.equal(to, target);
+      assert.equal(readContent().toString('utf8'), 'Atomic');
+    });
+
+    test('a folder it creates and the script are private to the user', async () => {
+      const previous = process.umask(0o022);
+      try {
+        const plugin = await startPlugin(new MarkdownView({ text: 'Private' }));
+        assert.equal(await plugin.sendToCuebrow(), true);
+      } finally {
+        process.umask(previous);
+      }
+      assert.equal(fs.statSync(path.dirname(contentFile(home))).mode & 0o777, 0o700);
+      assert.equal(fs.statSync(contentFile(home)).mode & 0o777, 0o600);
     });
 
     test('a send while an earlier one is still writing ends with the later text', async () => {
@@ -144,6 +165,102 @@ describe('Cuebrow companion plugin', () => {
       assert.deepEqual(results, [true, true]);
       assert.ok(['first', 'second'].includes(readContent().toString('utf8')));
       assert.deepEqual(folderEntries(), ['cuebrow-content.md']);
+    });
+  });
+
+  describe('front matter', () => {
+    // Where Obsidian's metadata cache says the block ends: just after the closing "---".
+    const endOf = (text) => text.indexOf('\n---', 3) + 4;
+    const atEnd = (text) => ({ frontmatterPosition: { start: { offset: 0 }, end: { offset: endOf(text) } } });
+    const lf = '---\ntags: [talk]\ncreated: 2024-05-01\n---\n# Talk\n\nHello\n';
+    const crlf = '---\r\ntags: [a]\r\n---\r\nBody\r\n';
+    const cases = [
+      { name: 'is left out', text: lf, cache: atEnd(lf), sent: '# Talk\n\nHello\n' },
+      { name: 'is left out with CRLF line ends, which the body keeps', text: crlf, cache: atEnd(crlf), sent: 'Body\r\n' },
+      {
+        name: 'is found in the older cache shape too',
+        text: lf,
+        cache: { frontmatter: { tags: ['talk'], position: { start: { offset: 0 }, end: { offset: endOf(lf) } } } },
+        sent: '# Talk\n\nHello\n',
+      },
+      { name: 'alone leaves an empty script', text: '---\na: 1\n---', cache: atEnd('---\na: 1\n---'), sent: '' },
+      // Unsaved edits moved the block away from where the saved file had it: nothing is cut.
+      { name: 'is kept when the cache no longer matches the editor', text: `Intro\n${lf}`, cache: atEnd(lf), sent: `Intro\n${lf}` },
+      // Without the cache's word a leading rule is just a rule.
+      { name: 'is not guessed without the cache', text: '---\nNot metadata\n---\nText', cache: null, sent: '---\nNot metadata\n---\nText' },
+    ];
+    for (const c of cases) {
+      test(c.name, async () => {
+        const plugin = await startPlugin(new MarkdownView({ text: c.text, cache: c.cache }));
+        assert.equal(await plugin.sendToCuebrow(), true);
+        assert.equal(readContent().toString('utf8'), c.sent);
+      });
+    }
+
+    test('a selection is sent as it is, front matter and all', async () => {
+      const plugin = await startPlugin(new MarkdownView({ text: lf, cache: atEnd(lf), selection: '---\ntags: [talk]' }));
+      assert.equal(await plugin.sendToCuebrow(), true);
+      assert.equal(readContent().toString('utf8'), '---\ntags: [talk]');
+    });
+  });
+
+  describe('reading view', () => {
+    const cases = [
+      { name: 'sends what is selected on the page', view: { text: '# All\n\nof it', mode: 'preview', pageSelection: 'of it' }, sent: 'of it', notice: /^Selection sent/ },
+      { name: 'ignores a selection in another pane', view: { text: 'All of it', mode: 'preview', pageSelection: 'elsewhere', outside: true }, sent: 'All of it', notice: /^Note sent/ },
+      { name: 'ignores the page selection while editing', view: { text: 'All of it', pageSelection: 'page', selection: '' }, sent: 'All of it', notice: /^Note sent/ },
+    ];
+    for (const c of cases) {
+      test(c.name, async () => {
+        const plugin = await startPlugin(new MarkdownView(c.view));
+        assert.equal(await plugin.sendToCuebrow(), true);
+        assert.equal(readContent().toString('utf8'), c.sent);
+        assert.match(Notice.shown[0], c.notice);
+      });
+    }
+  });
+
+  describe('when Cuebrow shows another source', () => {
+    const hint = 'Note sent to Cuebrow. Cuebrow shows its clipboard: switch its source to Obsidian.';
+    const configFile = () => path.join(path.dirname(contentFile(home)), 'config.json');
+    const writeConfig = (value) => {
+      fs.mkdirSync(path.dirname(configFile()), { recursive: true });
+      fs.writeFileSync(configFile(), typeof value === 'string' ? value : JSON.stringify(value, null, 2));
+    };
+    const cases = [
+      { name: 'Cuebrow has never run', arrange: () => {}, notice: 'Note sent to Cuebrow.' },
+      { name: 'the defaults: only the clipboard', arrange: () => writeConfig({ activeSourceType: 'clipboard', enabledSourceTypes: ['clipboard'] }), notice: hint },
+      { name: 'Obsidian enabled but not active', arrange: () => writeConfig({ activeSourceType: 'clipboard', enabledSourceTypes: ['obsidian', 'clipboard'] }), notice: hint },
+      // Cuebrow falls back to the clipboard when the active source is not enabled.
+      { name: 'Obsidian active but not enabled', arrange: () => writeConfig({ activeSourceType: 'obsidian', enabledSourceTypes: ['clipboard'] }), notice: hint },
+      { name: 'Obsidian enabled and active', arrange: () => writeConfig({ activeSourceType: 'obsidian', enabledSourceTypes: ['clipboard', 'obsidian'] }), notice: 'Note sent to Cuebrow.' },
+      { name: 'an older file without the list', arrange: () => writeConfig({ activeSourceType: 'obsidian' }), notice: 'Note sent to Cuebrow.' },
+      { name: 'settings that are not JSON', arrange: () => writeConfig('{"activeSourceType": '), notice: 'Note sent to Cuebrow.' },
+      { name: 'settings that are a folder', arrange: () => fs.mkdirSync(configFile(), { recursive: true }), notice: 'Note sent to Cuebrow.' },
+      {
+        name: 'settings that are a pipe, which must not hang the send',
+        arrange: () => {
+          fs.mkdirSync(path.dirname(configFile()), { recursive: true });
+          require('node:child_process').execFileSync('mkfifo', [configFile()]);
+        },
+        notice: 'Note sent to Cuebrow.',
+      },
+    ];
+    for (const c of cases) {
+      test(c.name, async () => {
+        c.arrange();
+        const plugin = await startPlugin(new MarkdownView({ text: 'Script' }));
+        assert.equal(await plugin.sendToCuebrow(), true);
+        assert.equal(readContent().toString('utf8'), 'Script');
+        assert.deepEqual(Notice.shown, [c.notice]);
+      });
+    }
+
+    test('a selection says so too', async () => {
+      writeConfig({ activeSourceType: 'clipboard', enabledSourceTypes: ['clipboard'] });
+      const plugin = await startPlugin(new MarkdownView({ text: 'Script', selection: 'Scr' }));
+      assert.equal(await plugin.sendToCuebrow(), true);
+      assert.deepEqual(Notice.shown, ['Selection sent to Cuebrow. Cuebrow shows its clipboard: switch its source to Obsidian.']);
     });
   });
 

@@ -22,7 +22,8 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const QString configRelativePath = QStringLiteral("Library/Application Support/Cuebrow/config.json");
+const QString configRelativePath =
+    QStringLiteral("Library/Application Support/Cuebrow/config.json");
 
 Json parseFile(const QByteArray &bytes)
 {
@@ -62,11 +63,10 @@ TEST(AppSettings, FirstStartWritesTheDefaultsWithoutOptionalKeys)
     for (const auto &[key, value] : file.items())
         keys.push_back(key);
     // The written order, which readers must not depend on but people reading the file do.
-    EXPECT_THAT(keys, testing::ElementsAre("notePath", "fontSize", "width", "height", "xOffset",
-                                           "scrollSpeed", "lastNonZeroScrollSpeed",
-                                           "autoScrollEnabled", "scrollRate",
-                                           "hasCompletedOnboarding", "activeSourceType",
-                                           "enabledSourceTypes"));
+    EXPECT_THAT(keys, testing::ElementsAre(
+                          "notePath", "fontSize", "width", "height", "xOffset", "scrollSpeed",
+                          "lastNonZeroScrollSpeed", "autoScrollEnabled", "scrollRate",
+                          "hasCompletedOnboarding", "activeSourceType", "enabledSourceTypes"));
     EXPECT_EQ(file["enabledSourceTypes"], Json::array({"clipboard"}));
     EXPECT_EQ(file["activeSourceType"], "clipboard");
     EXPECT_EQ(file["scrollRate"], "medium");
@@ -289,15 +289,28 @@ TEST(AppSettings, ReadOnlyFolderReportsTheFailureAndKeepsTheValues)
         GTEST_SKIP() << "permission bits do not stop root";
     TempHome home;
     AppSettings settings;
+    const QString file = home.path() + "/" + configRelativePath;
     QFile::setPermissions(home.supportFolder(), QFile::ReadOwner | QFile::ExeOwner);
+
+    // The file itself is still writable: it is written in place.
     testing::internal::CaptureStdout();
     settings.height = 120;
     settings.save();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(parseFile(home.readFile(configRelativePath))["height"], 120);
+
+    QFile::setPermissions(file, QFile::ReadOwner);
+    const QByteArray before = home.readFile(configRelativePath);
+    testing::internal::CaptureStdout();
+    settings.height = 140;
+    settings.save();
     const std::string output = testing::internal::GetCapturedStdout();
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     QFile::setPermissions(home.supportFolder(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_THAT(output, HasSubstr("❌ Failed to save config: "));
-    EXPECT_EQ(settings.height, 120);
+    EXPECT_EQ(settings.height, 140);
+    EXPECT_EQ(home.readFile(configRelativePath), before);
 }
 
 TEST(AppSettings, NonFiniteNumberFailsTheSaveInsteadOfWritingNull)
@@ -344,7 +357,8 @@ TEST(AppSettings, GetEnabledSourcesFollowsTheOfferedOrder)
     } cases[] = {
         {{SourceType::clipboard}, {SourceType::clipboard}},
         {{SourceType::appleNotes, SourceType::clipboard}, {SourceType::clipboard}},
-        {{SourceType::clipboard, SourceType::obsidian}, {SourceType::obsidian, SourceType::clipboard}},
+        {{SourceType::clipboard, SourceType::obsidian},
+         {SourceType::obsidian, SourceType::clipboard}},
     };
     TempHome home;
     AppSettings settings;

@@ -13,13 +13,28 @@ Notice.shown = [];
 
 class MarkdownView {
   // `mode` is 'source' (editing, live preview included) or 'preview' (reading view).
-  constructor({ text = '', selection = '', mode = 'source' } = {}) {
+  // `pageSelection` is what is selected on the rendered page (the reading view's selection),
+  // `outside` when that selection lies in another pane. `cache` is what the metadata cache
+  // holds for the note's file.
+  constructor({ text = '', selection = '', mode = 'source', pageSelection = '', outside = false, cache = null } = {}) {
     this.text = text;
     this.mode = mode;
+    this.file = { path: 'Note.md' };
+    this.cache = cache;
     this.editor = {
       getSelection: () => selection,
       getValue: () => text,
     };
+    const anchorNode = { outside };
+    const win = {
+      getSelection: () => ({
+        isCollapsed: pageSelection === '',
+        rangeCount: pageSelection === '' ? 0 : 1,
+        anchorNode,
+        toString: () => pageSelection,
+      }),
+    };
+    this.containerEl = { win, contains: (node) => !node.outside };
   }
 
   getViewData() {
@@ -57,6 +72,11 @@ function createApp(view = null) {
     workspace: {
       getActiveViewOfType(type) {
         return view instanceof type ? view : null;
+      },
+    },
+    metadataCache: {
+      getFileCache(file) {
+        return view && file === view.file ? view.cache : null;
       },
     },
   };

@@ -159,6 +159,14 @@ void AppDelegate::showPrompterWindow()
     // A second start may ask before launching has finished.
     if (!m_prompterWindow)
         return;
+    // Until the first run is finished the welcome window is what there is to show: the prompter
+    // is not started yet (no source, no shortcuts).
+    if (m_onboardingWindow) {
+        m_onboardingWindow->show();
+        m_onboardingWindow->raise();
+        m_onboardingWindow->activateWindow();
+        return;
+    }
     m_prompterWindow->show();
     m_prompterWindow->raise();
     m_prompterWindow->activateWindow();

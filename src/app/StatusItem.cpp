@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -20,9 +21,12 @@ StatusItem::StatusItem(QObject *parent)
     m_menu->addSeparator();
     quitAction = m_menu->addAction(QStringLiteral("Quit Cuebrow"));
     quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    // The keys are shortcuts of the open menu only, as in a menu bar.
+    // The keys are shortcuts of the open menu only, as in a menu bar. An open popup menu takes
+    // the keyboard and dispatches no shortcuts of its own, so the menu's key presses are matched
+    // here.
     for (QAction *action : m_menu->actions())
         action->setShortcutContext(Qt::WidgetShortcut);
+    m_menu->installEventFilter(this);
 
     m_trayIcon = new QSystemTrayIcon(this);
     m_trayIcon->setIcon(iconForPanel(QGuiApplication::palette().color(QPalette::Window)));
@@ -71,4 +75,21 @@ QIcon StatusItem::iconForPanel(const QColor &panelColor)
     for (const qreal ratio : {1.0, 2.0})
         icon.addPixmap(QPixmap::fromImage(drawIcon(ink, ratio)));
     return icon;
+}
+
+bool StatusItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_menu.get() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction *action : {settingsAction, quitAction}) {
+            if (action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+                m_menu->close();
+                // After the menu has let go of the keyboard.
+                QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -35,6 +35,9 @@ public:
     // The mark in the ink that reads on the panel: dark on a light panel, light on a dark one.
     static QIcon iconForPanel(const QColor &panelColor);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon *m_trayIcon = nullptr;

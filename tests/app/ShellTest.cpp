@@ -7,6 +7,7 @@
 #include "ui/controls/TrafficLightCloseButton.h"
 #include "ui/prompter/PrompterWindow.h"
 #include "ui/prompter/ScriptView.h"
+#include "ui/onboarding/OnboardingWindow.h"
 #include "ui/settings/ConfigWindow.h"
 
 #include "ShellTestSupport.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -145,6 +147,36 @@ TEST_F(FirstRunShell, StatusItemExistsAlsoOnAFirstRun)
 {
     launch();
     EXPECT_NE(delegate->statusItem(), nullptr);
+}
+
+TEST_F(FirstRunShell, ShowingCuebrowBeforeTheFirstRunEndsBringsBackTheWelcomeWindow)
+{
+    launch();
+    QWidget *welcome = delegate->onboardingWindow();
+    ASSERT_NE(welcome, nullptr);
+    welcome->close();
+    // What a second start or "Show Cuebrow" asks for.
+    delegate->statusItem()->showAction->trigger();
+    EXPECT_TRUE(welcome->isVisible());
+    EXPECT_FALSE(prompter->isVisible()) << "the prompter is not started before the first run ends";
+}
+
+TEST_F(Shell, StatusMenuKeysWorkWhileTheMenuIsOpen)
+{
+    launch();
+    QMenu *menu = delegate->statusItem()->menu();
+    QSignalSpy settings(delegate->statusItem()->settingsAction, &QAction::triggered);
+    QSignalSpy quit(delegate->statusItem()->quitAction, &QAction::triggered);
+    menu->popup(QPoint(100, 100));
+    QTest::keyClick(menu, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return settings.count() == 1; }, 2000));
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(quit.count(), 0);
+    // Quit itself would end the test's event loop: the key is seen, not followed.
+    QObject::disconnect(delegate->statusItem()->quitAction, nullptr, delegate.get(), nullptr);
+    menu->popup(QPoint(100, 100));
+    QTest::keyClick(menu, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quit.count() == 1; }, 2000));
 }
 
 TEST_F(Shell, CtrlArrowsScrollByFortyAndTheToggleKeysSwitchAutoScroll)

@@ -106,6 +106,9 @@ void AppDelegate::applicationDidFinishLaunching()
         self->m_prompterWindow->updateFrame();
         self->m_prompterWindow->rerender();
         self->m_configWindow->rebuildScreenPopup();
+        // A settings window left on a display that is gone follows the prompter.
+        if (self->m_configWindow->isVisible())
+            self->repositionConfigWindow();
     };
     m_sourceManager->onContentUpdate = [self](const QString &text) {
         if (self)
@@ -430,5 +433,9 @@ void AppDelegate::repositionConfigWindow()
     QScreen *screen = m_prompterWindow->isVisible() ? m_prompterWindow->screen() : nullptr;
     const QRect geometry =
         screen ? screen->geometry() : m_screenManager->preferredScreen().geometry;
-    m_configWindow->placeBelowPrompter(geometry);
+    // The prompter's expanded height as placed (within the screen), whatever its state now.
+    const double prompterHeight = m_prompterWindow->isCollapsed()
+                                      ? m_prompterWindow->expandedHeight()
+                                      : m_prompterWindow->geometry().height();
+    m_configWindow->placeBelowPrompter(geometry, prompterHeight);
 }

@@ -24,9 +24,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -176,6 +178,13 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager, 
     setPalette(darkPalette());
     setAutoFillBackground(true);
     setupUI();
+    // Escape and the platform's close-window key close it, as they would a dialog.
+    for (const QKeySequence &keys : {QKeySequence(QKeySequence::Cancel),
+                                     QKeySequence(QKeySequence::Close)}) {
+        auto *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
 }
 
 ConfigWindow::~ConfigWindow() = default;
@@ -636,13 +645,20 @@ void ConfigWindow::screenSelectionChanged()
     Analytics::shared().trackScreenChanged(index);
 }
 
-void ConfigWindow::placeBelowPrompter(const QRect &screenGeometry)
+void ConfigWindow::placeBelowPrompter(const QRect &screenGeometry, double prompterHeight)
 {
     // The size follows the column, which may just have shown or hidden a row.
     layout()->activate();
     const QSize size = frameGeometry().size();
-    const int x = screenGeometry.left() + (screenGeometry.width() - size.width()) / 2;
-    const int y = screenGeometry.top() + static_cast<int>(std::lround(m_settings.height));
+    int x = screenGeometry.left() + (screenGeometry.width() - size.width()) / 2;
+    const double below = std::isfinite(prompterHeight)
+                             ? std::clamp(prompterHeight, 0.0, double(screenGeometry.height()))
+                             : 0.0;
+    int y = screenGeometry.top() + static_cast<int>(std::lround(below));
+    // A tall prompter would push the window off its screen, with its controls out of reach; it
+    // then rises, under the prompter rather than out of sight.
+    x = std::max(screenGeometry.left(), std::min(x, screenGeometry.right() + 1 - size.width()));
+    y = std::max(screenGeometry.top(), std::min(y, screenGeometry.bottom() + 1 - size.height()));
     move(x, y);
 }
 

@@ -67,9 +67,9 @@ public:
     void rebuildSourcePopup();
     void updateSourceConfigVisibility();
 
-    // Puts the window's top edge `settings.height` below the top of `screenGeometry` (Qt
-    // coordinates), centred across it; the prompter's expanded area ends there.
-    void placeBelowPrompter(const QRect &screenGeometry);
+    // Puts the window's top edge `prompterHeight` (the prompter's expanded height) below the top
+    // of `screenGeometry` (Qt coordinates), centred across it, and never past the screen's edges.
+    void placeBelowPrompter(const QRect &screenGeometry, double prompterHeight);
 
     // How far the prompter may move off centre: to the screen edge at the stored width.
     double computeMaxXOffset() const;

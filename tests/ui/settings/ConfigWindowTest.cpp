@@ -368,6 +368,15 @@ TEST(ConfigWindow, RefreshRunsOnlyWhileTheWindowIsShown)
     f.window->startPeriodicRefresh();
     EXPECT_TRUE(f.window->isRefreshing());
 
+    // Escape closes it like the close button.
+    QApplication::setActiveWindow(f.window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    QTest::keyClick(f.window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(f.window->isVisible());
+    EXPECT_FALSE(f.window->isRefreshing());
+    f.window->show();
+    f.window->startPeriodicRefresh();
+
     // The refresh follows a permission granted elsewhere.
     PermissionManager::setTrustCheckForTesting([] { return false; });
     f.window->updateAccessibilityStatus();
@@ -671,9 +680,17 @@ TEST(ConfigWindow, TabVisitsTheControlsTopToBottom)
 
 TEST(ConfigWindow, PlacedBelowThePrompterCentredOnItsScreen)
 {
-    Fixture f([](AppSettings &s) { s.height = 300; });
-    f.window->placeBelowPrompter(QRect(1512, 0, 2560, 1440));
+    Fixture f;
+    f.window->placeBelowPrompter(QRect(1512, 0, 2560, 1440), 300);
     const QRect frame = f.window->frameGeometry();
     EXPECT_EQ(frame.top(), 300);
     EXPECT_NEAR(frame.center().x(), 1512 + 1280, 1);
+
+    // Never past the screen: a prompter nearly as tall as the screen, a hostile height.
+    const QRect screen(0, 0, 1512, 982);
+    for (const double height : {900.0, 1e9, -50.0, std::nan("")}) {
+        f.window->placeBelowPrompter(screen, height);
+        const QRect placed = f.window->frameGeometry();
+        EXPECT_TRUE(screen.contains(placed)) << height << " gives " << placed.y();
+    }
 }

@@ -213,6 +213,13 @@ void AppSettings::loadSettings()
         d = decodeSettings(file.bytes);
     } catch (const DecodeError &error) {
         printLine(QStringLiteral("⚠️ Failed to load config: ") + error.description);
+        // The next save replaces the file with the defaults: a copy keeps what the user had,
+        // so that a hand edit gone wrong costs one typo, not every setting.
+        if (file.ok()) {
+            const QString kept = path + QStringLiteral(".invalid");
+            if (SafeFile::writeAtomically(kept, file.bytes).ok)
+                printLine(QStringLiteral("   The unreadable file is kept as ") + kept);
+        }
         return;
     }
 

@@ -194,6 +194,8 @@ TEST(AppSettings, UndecodableFileKeepsEveryDefaultAndLeavesTheFileAlone)
 
         settings.save();
         EXPECT_NO_THROW(parseFile(home.readFile(configRelativePath)));
+        // What the user had survives the save of the defaults.
+        EXPECT_EQ(home.readFile(QString(configRelativePath) + ".invalid"), QByteArray(json));
     }
 }
 

@@ -9,6 +9,8 @@
 //   --speed        auto-scroll speed; the scroll bar moves in whole pixels, so a slow speed
 //                  moves the text only now and then
 //   --every-frame  moves one pixel on every tick, so that it repaints as often as the app
+#include "ui/Fonts.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QScrollBar>
@@ -34,6 +36,8 @@ int main(int argc, char **argv)
         speedAt > 0 && speedAt + 1 < args.size() ? args.at(speedAt + 1).toDouble() : 0.0;
 
     QTextEdit view;
+    // The app's typeface, so that only the way of showing differs.
+    view.setFont(Fonts::defaultFont());
     view.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
     view.setWindowTitle(QStringLiteral("Plain prompter"));
     view.setReadOnly(true);
@@ -53,12 +57,14 @@ int main(int argc, char **argv)
         const QString text = QString::fromUtf8(bytes);
         if (careful) {
             auto *document = new QTextDocument(&view);
-            document->setDefaultFont(view.font());
+            document->setDefaultFont(Fonts::defaultFont());
             document->setMarkdown(text);
+            // The edit deletes a document of its own itself; ours go once replaced.
             QTextDocument *old = view.document();
+            const bool ours = old && old->parent() == &view;
             view.setDocument(document);
-            if (old && old->parent() == &view)
-                old->deleteLater();
+            if (ours)
+                delete old;
         } else {
             view.setMarkdown(text);
         }
@@ -66,7 +72,7 @@ int main(int argc, char **argv)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, readFile);
     poll.start(1000);
-    QTimer::singleShot(0, readFile);
+    readFile();
 
     double position = 0;
     QTimer scroll;

@@ -25,17 +25,21 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Script lines are set apart by blank lines, so that each is a paragraph of its own for both
+# programs (to Markdown, lines of one paragraph would join into a single huge block).
+lines() { for i in $(seq 1 "$1"); do printf 'Line %d of the talk, with **bold** and _italic_ words.\n\n' "$i"; done; }
+
 make_case() { # $1: case name, $2: output file
   case $1 in
-    lines300) for i in $(seq 1 300); do echo "Line $i of the talk, with **bold** and _italic_ words."; done ;;
-    lines10k) for i in $(seq 1 10000); do echo "Line $i of the talk, with **bold** and _italic_ words."; done ;;
-    lines100k) for i in $(seq 1 100000); do echo "Line $i of the talk, with **bold** and _italic_ words."; done ;;
+    lines300) lines 300 ;;
+    lines10k) lines 10000 ;;
+    lines100k) lines 100000 ;;
     brackets16k) head -c 16384 /dev/zero | tr '\0' '[' ;;
     openlinks16k) for i in $(seq 1 16384); do echo "[word"; done ;;
     spans4k) for i in $(seq 1 4000); do printf '**b** *i* `c` ~~s~~ '; done; echo ;;
     file50mb)
       local line="Speak slowly, look at the lens, and let the words carry the talk. **Pause** here."
-      yes "$line" | head -c $((50 * 1024 * 1024)) ;;
+      yes "$line"$'\n' | head -c $((50 * 1024 * 1024)) ;;
   esac >"$2"
 }
 

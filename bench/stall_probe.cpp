@@ -86,6 +86,15 @@ int main(int argc, char **argv)
     const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
     const xcb_atom_t ping = atom(c, "_NET_WM_PING");
 
+    int notify = -1;
+    std::optional<Clock::time_point> opened;
+    // The first open of the file after the write, noticed while waiting for an answer too.
+    const auto checkOpened = [&] {
+        char buffer[4096];
+        if (notify >= 0 && !opened && ::read(notify, buffer, sizeof buffer) > 0)
+            opened = Clock::now();
+    };
+
     uint32_t serial = 0;
     // One ping, waited for; the time it took in ms, or a negative number past `limitMs`.
     const auto pingOnce = [&](double limitMs) {
@@ -110,11 +119,12 @@ int main(int argc, char **argv)
                 if (answer)
                     return msSince(sent);
             }
+            checkOpened();
             const double left = limitMs - msSince(sent);
             if (left <= 0)
                 return -1.0;
-            pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-            ::poll(&fd, 1, int(std::ceil(std::min(left, 100.0))));
+            pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {notify, POLLIN, 0}};
+            ::poll(fds, opened || notify < 0 ? 1 : 2, int(std::ceil(std::min(left, 100.0))));
         }
     };
 
@@ -134,7 +144,7 @@ int main(int argc, char **argv)
     std::ifstream in(source, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
-    const int notify = inotify_init1(IN_NONBLOCK);
+    notify = inotify_init1(IN_NONBLOCK);
     {
         // Written in place, then watched: every open from here on is the program reading it.
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -144,16 +154,14 @@ int main(int argc, char **argv)
     const Clock::time_point written = Clock::now();
 
     std::vector<double> waits;
-    std::optional<Clock::time_point> opened, onScreen;
+    std::optional<Clock::time_point> onScreen;
     Clock::time_point lastLook = Clock::now();
     while (msSince(written) < timeoutMs) {
         const double wait = pingOnce(timeoutMs);
         if (wait < 0)
             break;
         waits.push_back(wait);
-        char buffer[4096];
-        if (!opened && ::read(notify, buffer, sizeof buffer) > 0)
-            opened = Clock::now();
+        checkOpened();
         if (opened && !onScreen && msSince(lastLook) >= 5) {
             lastLook = Clock::now();
             if (pixels(c, window, x, y, w, h) != before)

@@ -89,6 +89,14 @@ PrompterWindow::PrompterWindow(AppSettings &settings, QWidget *parent)
     connect(m_preparer, &ScriptPreparer::prepared, this, &PrompterWindow::showPrepared);
 
     setupUI();
+    // A long script's document takes a while to delete; that happens beside the main thread.
+    scriptView->retireDocument =
+        [preparer = QPointer<ScriptPreparer>(m_preparer)](QTextDocument *document) {
+            if (preparer)
+                preparer->retire(document);
+            else
+                delete document;
+        };
     updateFrame();
     setupScrolling();
 }

@@ -95,6 +95,20 @@ ScriptPreparer::~ScriptPreparer()
     }
 }
 
+void ScriptPreparer::retire(QTextDocument *document)
+{
+    document->moveToThread(m_thread);
+    {
+        const std::lock_guard lock(m_state->mutex);
+        if (!m_state->quit) {
+            m_state->retired.push_back(document);
+            document = nullptr;
+        }
+    }
+    delete document; // only once the thread is told to stop
+    m_state->wake.notify_all();
+}
+
 quint64 ScriptPreparer::prepare(Request request)
 {
     const quint64 generation = ++m_generation;
@@ -141,13 +155,24 @@ void ScriptPreparer::run(const std::shared_ptr<State> &state, ScriptPreparer *ow
     QThread *const mainThread = QCoreApplication::instance()->thread();
     for (;;) {
         std::optional<std::pair<quint64, Request>> job;
+        std::vector<QTextDocument *> retired;
+        bool quit = false;
         {
             std::unique_lock lock(state->mutex);
-            state->wake.wait(lock, [&] { return state->quit || state->waiting; });
-            if (state->quit)
-                return;
-            job.swap(state->waiting);
+            state->wake.wait(
+                lock, [&] { return state->quit || state->waiting || !state->retired.empty(); });
+            retired.swap(state->retired);
+            quit = state->quit;
+            if (!quit)
+                job.swap(state->waiting);
         }
+        // Documents the view let go of: they belong to this thread now.
+        for (QTextDocument *document : retired)
+            delete document;
+        if (quit)
+            return;
+        if (!job)
+            continue;
         const quint64 generation = job->first;
         const auto superseded = [&state, generation] {
             const std::lock_guard lock(state->mutex);

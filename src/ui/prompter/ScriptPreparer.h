@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class QTextDocument;
 class QThread;
@@ -55,6 +56,8 @@ public:
 
     // Main thread. Returns the generation the result will carry.
     quint64 prepare(Request request);
+    // Deletes `document` (no parent, owned by the main thread) on the preparing thread.
+    void retire(QTextDocument *document);
     // The generation of the newest request.
     quint64 latestGeneration() const { return m_generation; }
 
@@ -75,6 +78,7 @@ private:
         std::condition_variable wake;
         // Guarded by mutex.
         std::optional<std::pair<quint64, Request>> waiting;
+        std::vector<QTextDocument *> retired;
         quint64 newest = 0;
         // Set by the destructor; from then on the thread posts nothing.
         bool quit = false;

@@ -75,8 +75,15 @@ void ScriptView::setDocument(QTextDocument *document)
             m_rangeCheck.start();
         });
     }
-    if (previous && previous->parent() == this)
-        delete previous;
+    if (previous && previous->parent() == this) {
+        if (retireDocument) {
+            previous->disconnect(this);
+            previous->setParent(nullptr);
+            retireDocument(previous);
+        } else {
+            delete previous;
+        }
+    }
     invalidate();
     syncRange();
 }

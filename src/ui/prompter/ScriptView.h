@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 
 // The prompter's text area. It draws a QTextDocument that others build, and moves it by
@@ -47,6 +48,9 @@ public:
     // what differs, since each change lays the whole document out again. Any thread that owns
     // the document.
     static void prepareDocument(QTextDocument &document, double width);
+    // Takes the documents the view lets go of, instead of deleting them here: a long script's
+    // document takes a while to delete. Given an object without parent, living on this thread.
+    std::function<void(QTextDocument *)> retireDocument;
     QTextDocument *document() const { return m_document; }
 
     // Colour of text whose format sets none.

@@ -4,7 +4,7 @@
 // same script, in alternating rounds of the same run. Also the main thread's share: swapping the
 // prepared document into a shown ScriptView and painting its first frame.
 //
-// bench_prepare [rounds]   (offscreen platform unless QT_QPA_PLATFORM says otherwise)
+// bench_prepare [rounds [case]]   (offscreen platform unless QT_QPA_PLATFORM says otherwise)
 #include "ui/Fonts.h"
 #include "ui/prompter/ScriptPreparer.h"
 #include "ui/prompter/ScriptView.h"
@@ -81,11 +81,16 @@ int main(int argc, char **argv)
         {"10k lines", lines(10000)},
         {"100k lines", lines(100000)},
         {"4k spans, one line", repeated(QStringLiteral("**b** *i* `c` ~~s~~ "), 4000)},
+        {"16k \"[\"", repeated(QStringLiteral("["), 16384)},
     };
+    // A case name on the command line after the rounds picks that case alone.
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     std::printf("%-20s %26s %26s %12s %22s\n", "script", "app prepare ms min/med/max",
                 "setMarkdown+layout ms", "ratio (med)", "app main thread ms");
     for (const auto &c : cases) {
+        if (!only.isEmpty() && !QString::fromUtf8(c.name).startsWith(only))
+            continue;
         std::vector<double> ours, peer, swap;
         // Shown across rounds, so that from the second on a swap also lets the previous text go.
         ScriptView view;

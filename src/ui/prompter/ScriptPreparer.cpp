@@ -7,7 +7,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -86,13 +85,10 @@ ScriptPreparer::~ScriptPreparer()
         m_state->waiting.reset();
     }
     m_state->wake.notify_all();
-    // Long enough for any step that listens; Quit must not wait for one that cannot.
-    if (m_thread->wait(QDeadlineTimer(250))) {
-        delete m_thread;
-    } else {
-        m_thread->setParent(nullptr);
-        connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
-    }
+    // Waited for: a thread left running would outlive what it uses at exit. Building the
+    // document and laying it out stop at once; rendering and the word count run to their end.
+    m_thread->wait();
+    delete m_thread;
 }
 
 void ScriptPreparer::retire(QTextDocument *document)

@@ -49,9 +49,7 @@ public:
     };
 
     explicit ScriptPreparer(QObject *parent = nullptr);
-    // Gives up the text in preparation at its next step. A step that cannot be interrupted
-    // (rendering, word count) is not waited for beyond a moment: the thread then ends on its
-    // own, and nothing it does afterwards reaches this object.
+    // Gives up the text in preparation at its next step and waits for the thread.
     ~ScriptPreparer() override;
 
     // Main thread. Returns the generation the result will carry.
@@ -71,7 +69,7 @@ signals:
     void prepared(std::shared_ptr<ScriptPreparer::Result> result);
 
 private:
-    // Shared with the thread, which may outlive this object.
+    // Shared with the thread.
     struct State
     {
         std::mutex mutex;

@@ -267,12 +267,14 @@ TEST_F(PrompterContentTest, LargeScriptIsPreparedWhileTheWindowAnswers)
     EXPECT_EQ(window->statsLabel->text().section(QLatin1Char(' '), 0, 0), "240000");
 }
 
-TEST_F(PrompterContentTest, ClosingWhilePreparingALargeScriptDoesNotWaitForIt)
+TEST_F(PrompterContentTest, ClosingWhilePreparingALargeScriptGivesItUp)
 {
-    // Under the sanitizers the script takes many seconds to prepare; the window must go at once
-    // (a hang here fails the test by its time limit).
-    window->updateText(longScript(200000));
+    QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
+    window->updateText(longScript(40000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->isPreparingText(); }, 5000));
     QTest::qWait(300);
     window.reset();
+    // Nothing arrives for the window that is gone.
+    QTest::qWait(100);
+    EXPECT_EQ(rendered.size(), 0);
 }

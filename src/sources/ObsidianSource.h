@@ -21,6 +21,22 @@ public:
     // Reads the content file once; runs on a pool thread, so it must not refer to the source.
     using Reader = std::function<ContentReadResult()>;
 
+    // What tells one version of a file from another without reading it.
+    struct FileStamp
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+        qint64 changedNs = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
+    // The content file's stamp, or nothing when it cannot be had; runs on a pool thread.
+    using Stamper = std::function<std::optional<FileStamp>()>;
+    // A file modified this recently may change again within the same tick of the file system's
+    // clock with its stamp unchanged, so its stamp does not stand for its text yet.
+    static constexpr qint64 settledAfterNs = 2'000'000'000;
+
     struct InstallResult
     {
         bool success = false;
@@ -34,13 +50,17 @@ public:
 
     ObsidianSource();
     // Watches through `reader` instead of the real file read (tests make reads slow or failing).
-    explicit ObsidianSource(Reader reader);
+    // With a `stamper`, a poll skips the read while the stamp stays what it was when the text on
+    // screen was read and that moment has settled; without one, every poll reads.
+    explicit ObsidianSource(Reader reader, Stamper stamper = {});
     ~ObsidianSource() override;
     ObsidianSource(const ObsidianSource &) = delete;
     ObsidianSource &operator=(const ObsidianSource &) = delete;
 
     // home + "/Library/Application Support/Cuebrow/cuebrow-content.md", from the current HOME.
     static QString notchFilePath();
+    // Device, inode, size and the modification and change times of the file `path` leads to.
+    static std::optional<FileStamp> fileStamp(const QString &path);
 
     // The content file's text. No file is noContent; an unreadable file or bytes that are not
     // UTF-8 fail with the platform's description.
@@ -78,12 +98,16 @@ private:
         // For a poll: the text shown when the read began, if any, which the reading thread
         // compares against so that the main thread need not compare a long script itself.
         std::optional<QString> shown;
+        // The file's stamp when `shown` was read.
+        std::optional<FileStamp> shownStamp;
     };
     struct ReadOutcome
     {
         ContentReadResult result;
         // The file still holds `shown`; the text itself is dropped on the reading thread.
         bool sameAsShown = false;
+        // Taken just before the read, so a change during the read shows as a newer stamp.
+        std::optional<FileStamp> stamp;
     };
 
     // One polling step, run by the timer.
@@ -105,6 +129,9 @@ private:
     bool m_isWatching = false;
 
     Reader m_reader;
+    Stamper m_stamper;
+    // The stamp of the file when m_lastContent was read, or last found unchanged.
+    std::optional<FileStamp> m_lastStamp;
     // Receives the results of reads on the main thread. It dies with the source, and with it
     // every result still on its way, so no task keeps the source alive or reaches a dead one.
     QObject m_context;

@@ -11,7 +11,10 @@
 SourceManager::SourceManager(AppSettings &settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
-{}
+{
+    m_wordCounter.setMaxThreadCount(1);
+    m_wordCounter.setObjectName(QStringLiteral("SourceManager word count"));
+}
 
 SourceManager::~SourceManager()
 {
@@ -99,8 +102,10 @@ void SourceManager::updateAppleNotesConfig(const std::optional<AppleNotesConfigu
 void SourceManager::handleContentUpdate(const QString &text)
 {
     m_currentContent = text;
-    const qint64 words = MarkdownRenderer::wordCount(text);
-    Analytics::shared().trackContentLoaded(m_settings.activeSourceType, words);
+    const SourceType source = m_settings.activeSourceType;
+    m_wordCounter.start([source, text] {
+        Analytics::shared().trackContentLoaded(source, MarkdownRenderer::wordCount(text));
+    });
     emit contentDidUpdate(text);
     if (onContentUpdate) {
         const ContentUpdateCallback callback = onContentUpdate;

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <map>
@@ -59,4 +60,7 @@ private:
     AppSettings &m_settings;
     std::shared_ptr<ContentSource> m_activeSource;
     QString m_currentContent;
+    // One thread counts the words of each text for analytics, in the order the texts came, so
+    // that a long script never holds up the main thread and the events keep their order.
+    QThreadPool m_wordCounter;
 };

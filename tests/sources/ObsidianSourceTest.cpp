@@ -1,6 +1,7 @@
 #include "sources/ObsidianSource.h"
 
 #include "sources/SourceTestSupport.h"
+#include "sources/TextFile.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <atomic>
 #include <thread>
 
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -424,4 +427,89 @@ TEST_F(ObsidianSourceTest, FileRewrittenDuringReadsEndsWithItsFinalText)
     tickAndWait(source);
     EXPECT_EQ(received.last(), "Final");
     EXPECT_TRUE(source.isWatching());
+}
+
+namespace {
+
+// Sets the file's modification time `secondsAgo` seconds back (its change time becomes now).
+void setModified(const QString &path, int secondsAgo)
+{
+    timespec now = {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {now, {now.tv_sec - secondsAgo, now.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+} // namespace
+
+TEST_F(ObsidianSourceTest, PollSkipsTheReadWhileTheFileIsUnchangedAndComparesWhenItChanges)
+{
+    const QString path = ObsidianSource::notchFilePath();
+    const auto counted = [](std::atomic<int> &reads) {
+        return [&reads] {
+            ++reads;
+            return readUtf8File(ObsidianSource::notchFilePath());
+        };
+    };
+    const ObsidianSource::Stamper stamper = [] {
+        return ObsidianSource::fileStamp(ObsidianSource::notchFilePath());
+    };
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> change; // runs on a settled file holding "# Start\n"
+        bool read, delivered;
+        // Written just now: it may change again unseen within its clock tick, so it is read on
+        // every tick until it settles.
+        bool fresh;
+    } cases[] = {
+        {"untouched", [] {}, false, false, false},
+        {"same size, old time put back",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.write("# Stop!\n");
+             file.close();
+             setModified(path, 3600);
+         },
+         true, true, false},
+        {"replaced by another file of the same size and time",
+         [&] {
+             QSaveFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("# Other\n");
+             ASSERT_TRUE(file.commit());
+             setModified(path, 3600);
+         },
+         true, true, false},
+        {"touched, same text", [&] { setModified(path, 1800); }, true, false, false},
+        {"grown", [&] { writeContent("# Start\nmore\n"); }, true, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeContent("# Start\n");
+        setModified(path, 3600);
+        std::atomic<int> reads{0};
+        ObsidianSource source(counted(reads), stamper);
+        Received received;
+        source.startWatching(received.callback());
+        ObsidianSourceProbe::holdTimer(source);
+        ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }));
+        tickAndWait(source);
+        tickAndWait(source);
+        EXPECT_EQ(reads, 1) << "an unchanged, settled file is not read again";
+
+        c.change();
+        tickAndWait(source);
+        EXPECT_EQ(reads, c.read ? 2 : 1);
+        EXPECT_EQ(received.count(), c.delivered ? 2 : 1);
+        EXPECT_EQ(received.last(), readUtf8File(path).text());
+
+        // Then quiet again, or read once more while fresh, with nothing new delivered.
+        const int before = reads;
+        tickAndWait(source);
+        EXPECT_EQ(reads, before + (c.fresh ? 1 : 0));
+        EXPECT_EQ(received.count(), c.delivered ? 2 : 1);
+    }
 }

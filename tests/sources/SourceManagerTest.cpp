@@ -4,14 +4,19 @@
 #include "settings/AppSettings.h"
 #include "sources/ClipboardSource.h"
 
+#include "sources/SourceTestSupport.h"
 #include "support/TempHome.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <mutex>
 
 namespace {
 
@@ -260,4 +265,82 @@ TEST(ContentSourceError, Messages)
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.error.errorDescription(), c.message);
+}
+
+namespace {
+
+// The word counts of the "content_loaded" events logged while it lives.
+class ContentLoadedLog
+{
+public:
+    ContentLoadedLog()
+    {
+        const std::lock_guard lock(mutex());
+        counts().clear();
+        onMainThread() = false;
+        m_previous = qInstallMessageHandler(&ContentLoadedLog::handle);
+    }
+    ~ContentLoadedLog() { qInstallMessageHandler(m_previous); }
+
+    static QStringList taken()
+    {
+        const std::lock_guard lock(mutex());
+        return counts();
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        static const QRegularExpression pattern(
+            QStringLiteral("^\\[content_loaded\\].*word_count=(\\d+)"));
+        const QRegularExpressionMatch match = pattern.match(message);
+        if (!match.hasMatch())
+            return;
+        const std::lock_guard lock(mutex());
+        counts() << match.captured(1);
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            onMainThread() = true;
+    }
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList &counts()
+    {
+        static QStringList c;
+        return c;
+    }
+
+public:
+    static bool &onMainThread()
+    {
+        static bool main = false;
+        return main;
+    }
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
+} // namespace
+
+TEST_F(SourceManagerTest, WordsAreCountedForAnalyticsOffTheMainThreadInOrder)
+{
+    ContentLoadedLog log;
+    manager.setActiveSource(SourceType::obsidian);
+    manager.startWatching();
+    // A long text first: the ones after it must not overtake its count.
+    QString longText;
+    for (int i = 0; i < 20000; ++i)
+        longText += QStringLiteral("one two three four five\n");
+    obsidian->deliver(longText);
+    obsidian->deliver(QStringLiteral("**two** words"));
+    obsidian->deliver(QString());
+    // Passed on at once, before any count is done.
+    ASSERT_EQ(delivered.size(), 4u);
+    EXPECT_EQ(delivered.back(), QString());
+    EXPECT_TRUE(waitUntil([&] { return ContentLoadedLog::taken().size() == 4; }));
+    EXPECT_EQ(ContentLoadedLog::taken(), (QStringList{"1", "100000", "2", "0"}));
+    EXPECT_FALSE(ContentLoadedLog::onMainThread());
 }

@@ -1,8 +1,6 @@
 #include "ui/prompter/PrompterWindow.h"
 
-#include "ui/ScreenManager.h"
 #include "platform/WindowEffects.h"
-#include "render/MarkdownRenderer.h"
 #include "scroll/DisplayLinkScroller.h"
 #include "scroll/TimerScroller.h"
 #include "settings/AppSettings.h"
@@ -15,6 +13,7 @@
 #include "ui/prompter/ScriptView.h"
 #include "ui/prompter/SourceIndicator.h"
 #include "ui/prompter/StyledTextDocument.h"
+#include "ui/ScreenManager.h"
 #include "ui/SystemColors.h"
 
 #include <QApplication>
@@ -25,8 +24,6 @@
 #include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScreen>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QWheelEvent>
 #include <QWindow>
@@ -97,7 +94,18 @@ PrompterWindow::PrompterWindow(AppSettings &settings, QWidget *parent)
     connect(m_frameAnimation, &QAbstractAnimation::finished, this,
             &PrompterWindow::applyCornerStyle);
 
+    m_preparer = new ScriptPreparer(this);
+    connect(m_preparer, &ScriptPreparer::prepared, this, &PrompterWindow::showPrepared);
+
     setupUI();
+    // A long script's document takes a while to delete; that happens beside the main thread.
+    scriptView->retireDocument =
+        [preparer = QPointer<ScriptPreparer>(m_preparer)](QTextDocument *document) {
+            if (preparer)
+                preparer->retire(document);
+            else
+                delete document;
+        };
     updateFrame();
     setupScrolling();
 }
@@ -504,79 +512,54 @@ void PrompterWindow::paintEvent(QPaintEvent *)
 void PrompterWindow::updateText(const QString &content)
 {
     // Always a later turn of the main thread, also from the main thread itself, so that texts
-    // arriving in a burst are rendered in order and each fully.
+    // arriving in a burst are taken in order.
     QMetaObject::invokeMethod(
-        this,
-        [this, content] {
-            m_lastRawContent = content;
-            if (content == QLatin1String(ClipboardSource::placeholder))
-                renderPlaceholder();
-            else
-                renderMarkdown(content);
-            updateStats();
-            emit textRendered();
-        },
-        Qt::QueuedConnection);
+        this, [this, content] { requestText(content); }, Qt::QueuedConnection);
 }
 
 void PrompterWindow::rerender()
 {
-    if (m_lastRawContent.isEmpty())
+    if (m_requestedContent.isEmpty())
         return;
-    if (m_lastRawContent == QLatin1String(ClipboardSource::placeholder))
-        renderPlaceholder();
-    else
-        renderMarkdown(m_lastRawContent);
+    requestText(m_requestedContent);
+}
+
+bool PrompterWindow::isPreparingText() const
+{
+    return m_preparer->latestGeneration() != m_shownGeneration;
+}
+
+void PrompterWindow::requestText(const QString &content)
+{
+    m_requestedContent = content;
+    ScriptPreparer::Request request;
+    request.content = content;
+    request.placeholder = content == QLatin1String(ClipboardSource::placeholder);
+    request.fontSize = m_settings.fontSize;
+    request.textColor = scriptColor;
+    request.textWidth = scriptView->textWidth();
+    request.viewHeight = scriptView->height();
+    m_preparer->prepare(std::move(request));
+}
+
+void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> &result)
+{
+    if (result->generation <= m_shownGeneration)
+        return;
+    m_shownGeneration = result->generation;
+    m_lastRawContent = result->request.content;
+    m_lastWordCount = result->words;
+    // The view keeps its scroll position as far as the new text allows.
+    scriptView->setDocument(result->document.release());
     updateStats();
     emit textRendered();
 }
 
-void PrompterWindow::renderMarkdown(const QString &content)
-{
-    const MarkdownRenderer renderer(
-        m_settings.fontSize,
-        Rgba{scriptColor.redF(), scriptColor.greenF(), scriptColor.blueF(), scriptColor.alphaF()});
-    auto *document = new QTextDocument;
-    StyledTextDocument::fill(*document, renderer.render(content));
-    // The view keeps its scroll position as far as the new text allows.
-    scriptView->setDocument(document);
-}
-
-void PrompterWindow::renderPlaceholder()
-{
-    auto *document = new QTextDocument;
-    document->setUndoRedoEnabled(false);
-    document->setDefaultFont(Fonts::defaultFont());
-    QTextCursor cursor(document);
-
-    // Two centred lines, the first pushed down so that the pair sits in the middle of the view.
-    const double top = std::max((scriptView->height() - 60) * 0.5, 0.0);
-    QTextBlockFormat first;
-    first.setAlignment(Qt::AlignHCenter);
-    first.setTopMargin(top);
-    cursor.setBlockFormat(first);
-    QTextCharFormat big;
-    big.setFont(Fonts::font(FontDescriptor::system(28, FontDescriptor::Weight::Medium)));
-    big.setForeground(QColor::fromRgbF(1, 1, 1, 0.5f));
-    cursor.insertText(QStringLiteral("Ctrl+V"), big);
-
-    QTextBlockFormat second;
-    second.setAlignment(Qt::AlignHCenter);
-    second.setLineHeight(8, QTextBlockFormat::LineDistanceHeight);
-    cursor.insertBlock(second, QTextCharFormat());
-    QTextCharFormat small;
-    small.setFont(Fonts::font(FontDescriptor::system(14, FontDescriptor::Weight::Regular)));
-    small.setForeground(QColor::fromRgbF(1, 1, 1, 0.3f));
-    cursor.insertText(QStringLiteral("to paste"), small);
-
-    scriptView->setDocument(document);
-}
-
 void PrompterWindow::updateStats()
 {
-    const qint64 words = MarkdownRenderer::wordCount(m_lastRawContent);
     const double scrollable = scriptView->maximumScrollPosition();
-    statsLabel->setText(ReadingStatistics::labelText(words, scrollable, m_settings.scrollRate));
+    statsLabel->setText(
+        ReadingStatistics::labelText(m_lastWordCount, scrollable, m_settings.scrollRate));
     setTextColor(statsLabel, ReadingStatistics::labelColor(m_settings.scrollRate));
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "ui/ScreenManager.h"
 #include "scroll/DisplayLinkScrollerDelegate.h"
 #include "settings/SettingsTypes.h"
+#include "ui/prompter/ScriptPreparer.h"
+#include "ui/ScreenManager.h"
 
 #include <QColor>
 #include <QIcon>
@@ -91,13 +92,18 @@ public:
     void updateSourceModeIndicator(SourceMode mode);
     void updateSourceIndicator(SourceType sourceType);
 
-    // Hands a new script to the window; callable from any thread. It is rendered on a later turn
-    // of the main thread, in the order the texts arrived. "PLACEHOLDER" shows the paste hint.
+    // Hands a new script to the window; callable from any thread. It is rendered and laid out
+    // off the main thread and swapped in when ready, in the order the texts arrived; a text
+    // overtaken by a newer one before it is ready is never shown. "PLACEHOLDER" shows the paste
+    // hint.
     void updateText(const QString &content);
-    // Renders the last text again (after a font, size or screen change); nothing before the
+    // Renders the newest text again (after a font, size or screen change); nothing before the
     // first text.
     void rerender();
+    // The text on screen.
     const QString &lastRawContent() const { return m_lastRawContent; }
+    // A text is being prepared and not on screen yet.
+    bool isPreparingText() const;
     // Word count and reading time of the last text at the chosen rate.
     void updateStats();
 
@@ -144,8 +150,8 @@ private:
     void applyCornerStyle();
     void updateWindowShape();
     void updateScroller();
-    void renderMarkdown(const QString &content);
-    void renderPlaceholder();
+    void requestText(const QString &content);
+    void showPrepared(const std::shared_ptr<ScriptPreparer::Result> &result);
     void setupScrolling();
 
     AppSettings &m_settings;
@@ -159,6 +165,11 @@ private:
     double m_quitButtonTop = (minimumMenuBarHeight - 12) * 0.5;
     double m_cornerRadius = cornerRadiusExpanded;
     QString m_lastRawContent;
+    qint64 m_lastWordCount = 0;
+    // The newest text handed over, shown or not.
+    QString m_requestedContent;
+    quint64 m_shownGeneration = 0;
+    ScriptPreparer *m_preparer = nullptr;
     std::unique_ptr<DisplayLinkScroller> m_displayLinkScroller;
     std::unique_ptr<TimerScroller> m_timerScroller;
 };

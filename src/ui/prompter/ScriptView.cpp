@@ -44,6 +44,23 @@ double ScriptView::textWidth() const
     return std::max(width() - 2 * leftTextEdge, 0.0);
 }
 
+void ScriptView::prepareDocument(QTextDocument &document, double width)
+{
+    if (document.documentMargin() != 0)
+        document.setDocumentMargin(0);
+    // Qt's layout drops the top margin of a document's first paragraph, which the script's
+    // styles rely on (a first heading's space above, the centred paste hint), so that margin is
+    // carried by the root frame instead.
+    const double top = document.firstBlock().blockFormat().topMargin();
+    QTextFrameFormat frame = document.rootFrame()->frameFormat();
+    if (frame.topMargin() != top) {
+        frame.setTopMargin(top);
+        document.rootFrame()->setFrameFormat(frame);
+    }
+    if (document.textWidth() != width)
+        document.setTextWidth(width);
+}
+
 void ScriptView::setDocument(QTextDocument *document)
 {
     if (document == m_document)
@@ -52,21 +69,21 @@ void ScriptView::setDocument(QTextDocument *document)
     m_document = document;
     if (document) {
         document->setParent(this);
-        document->setDocumentMargin(0);
-        // Qt's layout drops the top margin of a document's first paragraph, which the script's
-        // styles rely on (a first heading's space above, the centred paste hint), so that
-        // margin is carried by the root frame instead.
-        QTextFrameFormat frame = document->rootFrame()->frameFormat();
-        frame.setTopMargin(document->firstBlock().blockFormat().topMargin());
-        document->rootFrame()->setFrameFormat(frame);
-        document->setTextWidth(textWidth());
+        prepareDocument(*document, textWidth());
         connect(document, &QTextDocument::contentsChanged, this, [this] {
             invalidate();
             m_rangeCheck.start();
         });
     }
-    if (previous && previous->parent() == this)
-        delete previous;
+    if (previous && previous->parent() == this) {
+        if (retireDocument) {
+            previous->disconnect(this);
+            previous->setParent(nullptr);
+            retireDocument(previous);
+        } else {
+            delete previous;
+        }
+    }
     invalidate();
     syncRange();
 }

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 
 // The prompter's text area. It draws a QTextDocument that others build, and moves it by
@@ -40,7 +41,16 @@ public:
     // Takes ownership of `document` (it becomes a child of the view) and deletes the one shown
     // before. The view owns the document's layout geometry: it sets its text width and a zero
     // document margin. The scroll position is kept, as far as the new document allows.
+    // A document already given prepareDocument() at the view's text width, and laid out there,
+    // is shown without any layout on this thread.
     void setDocument(QTextDocument *document);
+    // Gives `document` the view's layout geometry for a text width of `width`; touches only
+    // what differs, since each change lays the whole document out again. Any thread that owns
+    // the document.
+    static void prepareDocument(QTextDocument &document, double width);
+    // Takes the documents the view lets go of, instead of deleting them here: a long script's
+    // document takes a while to delete. Given an object without parent, living on this thread.
+    std::function<void(QTextDocument *)> retireDocument;
     QTextDocument *document() const { return m_document; }
 
     // Colour of text whose format sets none.

@@ -121,7 +121,8 @@ QTextBlockFormat StyledTextDocument::blockFormat(const ParagraphStyle &style)
     return format;
 }
 
-void StyledTextDocument::fill(QTextDocument &document, const StyledText &styled)
+bool StyledTextDocument::fill(QTextDocument &document, const StyledText &styled,
+                              const std::function<bool()> &stop)
 {
     document.clear();
     document.setUndoRedoEnabled(false);
@@ -140,6 +141,16 @@ void StyledTextDocument::fill(QTextDocument &document, const StyledText &styled)
         while (run < runs.size() && runs[run].start + runs[run].length <= position)
             ++run;
         return run < runs.size() ? runs[run].attributes : none;
+    };
+
+    // Asked every so many insertions, so that a long paragraph of many runs stops as soon.
+    constexpr int insertionsPerCheck = 512;
+    int insertions = 0;
+    const auto stopped = [&] {
+        if (!stop || ++insertions < insertionsPerCheck)
+            return false;
+        insertions = 0;
+        return stop();
     };
 
     qsizetype position = 0;
@@ -167,12 +178,21 @@ void StyledTextDocument::fill(QTextDocument &document, const StyledText &styled)
                               formats.charFormat(current.attributes));
             piece = pieceEnd;
             attributesAt(piece);
+            if (stopped()) {
+                cursor.endEditBlock();
+                return false;
+            }
         }
 
         if (end >= size)
             break;
+        if (stopped()) {
+            cursor.endEditBlock();
+            return false;
+        }
         separatorFormat = formats.charFormat(attributesAt(end));
         position = end + ((text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n') ? 2 : 1);
     }
     cursor.endEditBlock();
+    return true;
 }

@@ -5,6 +5,8 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 
+#include <functional>
+
 class QTextDocument;
 
 // Turns the renderer's styled text into a QTextDocument for the prompter.
@@ -15,8 +17,11 @@ class StyledTextDocument
 {
 public:
     // Replaces the whole content of `document`; also sets its default font (Fonts::defaultFont)
-    // and turns its undo stack off, which a read-only script has no use for.
-    static void fill(QTextDocument &document, const StyledText &text);
+    // and turns its undo stack off, which a read-only script has no use for. `stop`, when given,
+    // is asked now and then; once it says true the fill ends early and returns false, leaving a
+    // part of the text.
+    static bool fill(QTextDocument &document, const StyledText &text,
+                     const std::function<bool()> &stop = {});
 
     static QTextCharFormat charFormat(const TextAttributes &attributes);
     static QTextBlockFormat blockFormat(const ParagraphStyle &style);

@@ -6,12 +6,14 @@
 
 #include "support/QtPrinters.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -55,15 +57,30 @@ protected:
 
 } // namespace
 
-TEST_F(PrompterContentTest, TextArrivesOnALaterTurnInOrder)
+TEST_F(PrompterContentTest, TextsArriveOnALaterTurnInOrderAndTheNewestWins)
 {
-    window->updateText(QStringLiteral("first"));
-    window->updateText(QStringLiteral("# second"));
+    // Each text is a different length, so its number can be read back from what is shown.
+    QStringList shown;
+    QObject::connect(window.get(), &PrompterWindow::textRendered, window.get(),
+                     [&] { shown << window->lastRawContent(); });
+    QStringList sent;
+    for (int i = 1; i <= 12; ++i) {
+        sent << longScript(i * 400);
+        window->updateText(sent.back());
+    }
     EXPECT_EQ(window->lastRawContent(), "");
-    QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rendered.size() == 2; }));
-    EXPECT_EQ(window->lastRawContent(), "# second");
-    EXPECT_EQ(view().document()->toPlainText(), "second");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !shown.isEmpty() && shown.back() == sent.back(); }, 60000));
+    QCoreApplication::processEvents();
+    int previous = -1;
+    for (const QString &text : shown) {
+        const int index = static_cast<int>(sent.indexOf(text));
+        EXPECT_GT(index, previous) << "a text was shown after a newer one, or twice";
+        previous = index;
+    }
+    EXPECT_EQ(previous, sent.size() - 1);
+    EXPECT_FALSE(window->isPreparingText());
+    EXPECT_EQ(view().document()->blockCount(), 12 * 400);
 }
 
 TEST_F(PrompterContentTest, PlaceholderIsTheCentredPasteHint)
@@ -94,7 +111,9 @@ TEST_F(PrompterContentTest, EmptyTextAndRerender)
     show(QStringLiteral("**Hello** world"));
     settings.fontSize = 30;
     const double before = view().documentHeight();
+    QSignalSpy again(window.get(), &PrompterWindow::textRendered);
     window->rerender();
+    ASSERT_TRUE(again.wait(5000));
     EXPECT_GT(view().documentHeight(), before);
     EXPECT_EQ(view().document()->toPlainText(), "Hello world");
 }
@@ -211,4 +230,51 @@ TEST_F(PrompterContentTest, RunningEngineMovesTheText)
     ASSERT_TRUE(window->displayLinkScroller() || window->timerScroller());
     EXPECT_TRUE(QTest::qWaitFor([&] { return view().scrollPosition() > 1; }, 5000));
     window->toggleAutoScroll();
+}
+
+TEST_F(PrompterContentTest, LargeScriptIsPreparedWhileTheWindowAnswers)
+{
+    show(longScript(80));
+    window->performScroll(-200);
+    const QString large = longScript(30000);
+    window->updateText(large);
+
+    // The event loop keeps turning while the script is prepared elsewhere: a timer fires, and
+    // Ctrl + wheel still moves the text on screen.
+    bool timerFired = false;
+    bool preparingWhenFired = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        timerFired = true;
+        preparingWhenFired = window->isPreparingText();
+    });
+    QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timerFired; }, 10000));
+    EXPECT_TRUE(preparingWhenFired);
+    EXPECT_EQ(rendered.size(), 0);
+    const QPointF at(100, 100);
+    QWheelEvent notchUp(at, window->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                        Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window.get(), &notchUp);
+    EXPECT_EQ(view().scrollPosition(), 120);
+
+    // It arrives laid out to its end: nothing is left for the main thread to do.
+    ASSERT_TRUE(rendered.wait(120000));
+    EXPECT_EQ(window->lastRawContent(), large);
+    const QTextBlock last = view().document()->lastBlock();
+    ASSERT_TRUE(last.layout());
+    EXPECT_GT(last.layout()->lineCount(), 0);
+    EXPECT_EQ(view().scrollPosition(), 120);
+    EXPECT_EQ(window->statsLabel->text().section(QLatin1Char(' '), 0, 0), "240000");
+}
+
+TEST_F(PrompterContentTest, ClosingWhilePreparingALargeScriptGivesItUp)
+{
+    QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
+    window->updateText(longScript(40000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isPreparingText(); }, 5000));
+    QTest::qWait(300);
+    window.reset();
+    // Nothing arrives for the window that is gone.
+    QTest::qWait(100);
+    EXPECT_EQ(rendered.size(), 0);
 }

@@ -1,0 +1,191 @@
+#include "ui/prompter/ScriptPreparer.h"
+
+#include "render/MarkdownRenderer.h"
+#include "ui/Fonts.h"
+#include "ui/prompter/ScriptView.h"
+#include "ui/prompter/StyledTextDocument.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+// Two centred lines, the first pushed down so that the pair sits in the middle of the view.
+void fillPlaceholder(QTextDocument &document, double viewHeight)
+{
+    document.setUndoRedoEnabled(false);
+    document.setDefaultFont(Fonts::defaultFont());
+    QTextCursor cursor(&document);
+
+    const double top = std::max((viewHeight - 60) * 0.5, 0.0);
+    QTextBlockFormat first;
+    first.setAlignment(Qt::AlignHCenter);
+    first.setTopMargin(top);
+    cursor.setBlockFormat(first);
+    QTextCharFormat big;
+    big.setFont(Fonts::font(FontDescriptor::system(28, FontDescriptor::Weight::Medium)));
+    big.setForeground(QColor::fromRgbF(1, 1, 1, 0.5f));
+    cursor.insertText(QStringLiteral("Ctrl+V"), big);
+
+    QTextBlockFormat second;
+    second.setAlignment(Qt::AlignHCenter);
+    second.setLineHeight(8, QTextBlockFormat::LineDistanceHeight);
+    cursor.insertBlock(second, QTextCharFormat());
+    QTextCharFormat small;
+    small.setFont(Fonts::font(FontDescriptor::system(14, FontDescriptor::Weight::Regular)));
+    small.setForeground(QColor::fromRgbF(1, 1, 1, 0.3f));
+    cursor.insertText(QStringLiteral("to paste"), small);
+}
+
+// Lays the whole document out, a slice of blocks at a time so that `stop` is heard. Qt's own
+// layout of a large document goes on lazily from a timer of the thread that owns it; done here,
+// nothing is left for the main thread.
+bool layOut(QTextDocument &document, const std::function<bool()> &stop)
+{
+    constexpr int blocksPerStep = 256;
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    int count = 0;
+    for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
+        if (++count % blocksPerStep != 0)
+            continue;
+        layout->blockBoundingRect(block);
+        if (stop && stop())
+            return false;
+    }
+    layout->documentSize();
+    return !(stop && stop());
+}
+
+} // namespace
+
+ScriptPreparer::ScriptPreparer(QObject *parent)
+    : QObject(parent)
+    , m_state(std::make_shared<State>())
+{
+    // Resolved once here: the families are looked up on first use.
+    Fonts::systemFamily();
+    Fonts::monospaceFamily();
+    // A QThread, not a bare thread: the document's layout starts a timer of its thread.
+    m_thread = QThread::create([state = m_state, this] { run(state, this); });
+    m_thread->setObjectName(QStringLiteral("ScriptPreparer"));
+    m_thread->start(QThread::LowPriority);
+}
+
+ScriptPreparer::~ScriptPreparer()
+{
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->quit = true;
+        m_state->waiting.reset();
+    }
+    m_state->wake.notify_all();
+    // Waited for: a thread left running would outlive what it uses at exit. Building the
+    // document and laying it out stop at once; rendering and the word count run to their end.
+    m_thread->wait();
+    delete m_thread;
+}
+
+void ScriptPreparer::retire(QTextDocument *document)
+{
+    document->moveToThread(m_thread);
+    {
+        const std::lock_guard lock(m_state->mutex);
+        if (!m_state->quit) {
+            m_state->retired.push_back(document);
+            document = nullptr;
+        }
+    }
+    delete document; // only once the thread is told to stop
+    m_state->wake.notify_all();
+}
+
+quint64 ScriptPreparer::prepare(Request request)
+{
+    const quint64 generation = ++m_generation;
+    {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->waiting.emplace(generation, std::move(request));
+        m_state->newest = generation;
+    }
+    m_state->wake.notify_all();
+    return generation;
+}
+
+std::optional<ScriptPreparer::Result> ScriptPreparer::build(const Request &request,
+                                                            const std::function<bool()> &stop)
+{
+    Result result;
+    result.request = request;
+    result.words = MarkdownRenderer::wordCount(request.content);
+    if (stop && stop())
+        return std::nullopt;
+
+    auto document = std::make_unique<QTextDocument>();
+    if (request.placeholder) {
+        fillPlaceholder(*document, request.viewHeight);
+    } else {
+        const QColor &color = request.textColor;
+        const MarkdownRenderer renderer(
+            request.fontSize, Rgba{color.redF(), color.greenF(), color.blueF(), color.alphaF()});
+        const StyledText styled = renderer.render(request.content);
+        if (stop && stop())
+            return std::nullopt;
+        if (!StyledTextDocument::fill(*document, styled, stop))
+            return std::nullopt;
+    }
+    ScriptView::prepareDocument(*document, request.textWidth);
+    if (!layOut(*document, stop))
+        return std::nullopt;
+    result.document = std::move(document);
+    return result;
+}
+
+void ScriptPreparer::run(const std::shared_ptr<State> &state, ScriptPreparer *owner)
+{
+    QThread *const mainThread = QCoreApplication::instance()->thread();
+    for (;;) {
+        std::optional<std::pair<quint64, Request>> job;
+        std::vector<QTextDocument *> retired;
+        bool quit = false;
+        {
+            std::unique_lock lock(state->mutex);
+            state->wake.wait(
+                lock, [&] { return state->quit || state->waiting || !state->retired.empty(); });
+            retired.swap(state->retired);
+            quit = state->quit;
+            if (!quit)
+                job.swap(state->waiting);
+        }
+        // Documents the view let go of: they belong to this thread now.
+        for (QTextDocument *document : retired)
+            delete document;
+        if (quit)
+            return;
+        if (!job)
+            continue;
+        const quint64 generation = job->first;
+        const auto superseded = [&state, generation] {
+            const std::lock_guard lock(state->mutex);
+            return state->quit || state->newest != generation;
+        };
+        std::optional<Result> result = build(job->second, superseded);
+        if (!result)
+            continue;
+        result->generation = generation;
+        const std::lock_guard lock(state->mutex);
+        // The owner is alive exactly while quit is unset, and it is set under this lock.
+        if (state->quit)
+            return;
+        // Handed over whole: from here on the main thread owns the document and its layout.
+        result->document->moveToThread(mainThread);
+        auto shared = std::make_shared<Result>(std::move(*result));
+        QMetaObject::invokeMethod(
+            owner, [owner, shared] { emit owner->prepared(shared); }, Qt::QueuedConnection);
+    }
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+class QTextDocument;
+class QThread;
+
+// Prepares the prompter's scripts on a thread of its own: Markdown rendering, word count,
+// document build and layout, once per text. The main thread only swaps in the finished,
+// laid-out document, so no script, however large or odd, holds up the window.
+//
+// The newest text wins: a text still waiting is replaced by a newer one, and one in preparation
+// is given up at its next step once a newer one arrives. Results arrive in the order the texts
+// were asked for, never an older one after a newer one.
+class ScriptPreparer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Request
+    {
+        QString content;
+        // The sentinel text: the centred paste hint instead of rendered Markdown.
+        bool placeholder = false;
+        double fontSize = 16;
+        QColor textColor = Qt::white;
+        // The width the document is laid out at (ScriptView::textWidth()).
+        double textWidth = 0;
+        // The view's height, which centres the paste hint.
+        double viewHeight = 0;
+    };
+
+    struct Result
+    {
+        quint64 generation = 0;
+        Request request;
+        qint64 words = 0;
+        // Laid out at request.textWidth, prepared for ScriptView, owned by the main thread.
+        std::unique_ptr<QTextDocument> document;
+    };
+
+    explicit ScriptPreparer(QObject *parent = nullptr);
+    // Gives up the text in preparation at its next step and waits for the thread.
+    ~ScriptPreparer() override;
+
+    // Main thread. Returns the generation the result will carry.
+    quint64 prepare(Request request);
+    // Deletes `document` (no parent, owned by the main thread) on the preparing thread.
+    void retire(QTextDocument *document);
+    // The generation of the newest request.
+    quint64 latestGeneration() const { return m_generation; }
+
+    // The work itself, on the calling thread; `stop` is asked between steps and gives up the
+    // work (nullopt) when true. The document lives on the calling thread.
+    static std::optional<Result> build(const Request &request,
+                                       const std::function<bool()> &stop = {});
+
+signals:
+    // Main thread, in the order of the requests.
+    void prepared(std::shared_ptr<ScriptPreparer::Result> result);
+
+private:
+    // Shared with the thread.
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable wake;
+        // Guarded by mutex.
+        std::optional<std::pair<quint64, Request>> waiting;
+        std::vector<QTextDocument *> retired;
+        quint64 newest = 0;
+        // Set by the destructor; from then on the thread posts nothing.
+        bool quit = false;
+    };
+    static void run(const std::shared_ptr<State> &state, ScriptPreparer *owner);
+
+    std::shared_ptr<State> m_state;
+    QThread *m_thread = nullptr;
+    quint64 m_generation = 0;
+};

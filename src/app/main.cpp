@@ -6,6 +6,7 @@
 #include "platform/GlobalInput.h"
 #include "platform/TerminationSignals.h"
 #include "ui/ApplicationIcon.h"
+#include "ui/prompter/PrompterWindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -90,5 +92,13 @@ int main(int argc, char *argv[])
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
                      &AppDelegate::applicationWillTerminate);
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
-    return app.exec();
+    const int status = app.exec();
+    // Everything a quit must do is done (the usage log is written, settings are saved as they
+    // change). A huge script still being prepared cannot be interrupted inside the text layout
+    // and would hold the exit for minutes: then the process ends here without waiting for it.
+    if (delegate.prompterWindow() && delegate.prompterWindow()->isPreparingText()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -91,8 +91,20 @@ ScriptPreparer::~ScriptPreparer()
     delete m_thread;
 }
 
+bool ScriptPreparer::threadRunning()
+{
+    // A system out of threads at start may have one later; until then the work is done here.
+    if (!m_thread->isRunning() && !m_thread->isFinished())
+        m_thread->start(QThread::LowPriority);
+    return m_thread->isRunning();
+}
+
 void ScriptPreparer::retire(QTextDocument *document)
 {
+    if (!threadRunning()) {
+        delete document;
+        return;
+    }
     document->moveToThread(m_thread);
     {
         const std::lock_guard lock(m_state->mutex);
@@ -108,6 +120,17 @@ void ScriptPreparer::retire(QTextDocument *document)
 quint64 ScriptPreparer::prepare(Request request)
 {
     const quint64 generation = ++m_generation;
+    if (!threadRunning()) {
+        // Without a thread of its own the script is still shown, at the cost of the wait.
+        std::optional<Result> result = build(request);
+        if (result) {
+            result->generation = generation;
+            auto shared = std::make_shared<Result>(std::move(*result));
+            QMetaObject::invokeMethod(
+                this, [this, shared] { emit prepared(shared); }, Qt::QueuedConnection);
+        }
+        return generation;
+    }
     {
         const std::lock_guard lock(m_state->mutex);
         m_state->waiting.emplace(generation, std::move(request));

@@ -82,6 +82,8 @@ private:
         bool quit = false;
     };
     static void run(const std::shared_ptr<State> &state, ScriptPreparer *owner);
+    // Starts the thread when it could not be started before; false while it still cannot.
+    bool threadRunning();
 
     std::shared_ptr<State> m_state;
     QThread *m_thread = nullptr;

@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -297,8 +298,10 @@ void AppDelegate::pasteIntoPrompter()
     }
     // Without text on the clipboard the prompter keeps what it shows, and that is counted.
     m_sourceManager->pasteFromClipboard();
-    Analytics::shared().trackContentPasted(
-        MarkdownRenderer::wordCount(m_sourceManager->currentContent()));
+    // Counted beside the window: a pasted book must not hold up the prompter.
+    QThreadPool::globalInstance()->start([text = m_sourceManager->currentContent()] {
+        Analytics::shared().trackContentPasted(MarkdownRenderer::wordCount(text));
+    });
 }
 
 void AppDelegate::startApp()

@@ -310,21 +310,26 @@ void AppDelegate::startApp()
     m_prompterWindow->raise();
     m_prompterWindow->activateWindow();
     if (!m_screenshotPath.isEmpty()) {
-        connect(m_prompterWindow.get(), &PrompterWindow::textRendered, this,
-                &AppDelegate::writeScreenshotOnce, Qt::SingleShotConnection);
+        connect(
+            m_prompterWindow.get(), &PrompterWindow::textRendered, this,
+            [this] { writeScreenshot(m_prompterWindow.get(), QStringLiteral("the prompter")); },
+            Qt::SingleShotConnection);
     }
     setupShortcuts();
     m_sourceManager->startWatching();
 }
 
-void AppDelegate::writeScreenshotOnce()
+void AppDelegate::writeScreenshot(QWidget *window, const QString &what)
 {
     // A moment for the window system to map and paint the window.
-    QTimer::singleShot(300, this, [this] {
-        const bool written = m_prompterWindow->grab().save(m_screenshotPath, "PNG");
+    QPointer<QWidget> target(window);
+    QTimer::singleShot(300, this, [this, target, what] {
+        if (!target)
+            return;
+        const bool written = target->grab().save(m_screenshotPath, "PNG");
         std::printf("%s %s\n",
-                    written ? "Screenshot of the prompter written to"
-                            : "Could not write the screenshot to",
+                    qPrintable(written ? QStringLiteral("Screenshot of %1 written to").arg(what)
+                                       : QStringLiteral("Could not write the screenshot to")),
                     qPrintable(m_screenshotPath));
         std::fflush(stdout);
         if (written)
@@ -349,19 +354,8 @@ void AppDelegate::showOnboarding()
     m_onboardingWindow->show();
     m_onboardingWindow->raise();
     m_onboardingWindow->activateWindow();
-    if (!m_screenshotPath.isEmpty()) {
-        QPointer<OnboardingWindow> window(m_onboardingWindow);
-        QTimer::singleShot(500, this, [this, window] {
-            if (!window)
-                return;
-            const bool written = window->grab().save(m_screenshotPath, "PNG");
-            std::printf("%s %s\n",
-                        written ? "Screenshot of the onboarding window written to"
-                                : "Could not write the screenshot to",
-                        qPrintable(m_screenshotPath));
-            std::fflush(stdout);
-        });
-    }
+    if (!m_screenshotPath.isEmpty())
+        writeScreenshot(m_onboardingWindow, QStringLiteral("the welcome window"));
 }
 
 void AppDelegate::finishOnboarding()

@@ -90,7 +90,8 @@ private:
     void setupGlobalScrollEventTap();
     void checkAccessibility();
     void pasteIntoPrompter();
-    void writeScreenshotOnce();
+    // Once `window` has had a moment to paint: a PNG of it at the screenshot path.
+    void writeScreenshot(QWidget *window, const QString &what);
     void finishOnboarding();
 
     // The settings window: created and connected at launch, opened below the prompter.

@@ -17,15 +17,7 @@ constexpr int iconSize = 24;
 
 QString IntegrationToggleView::title(SourceType type)
 {
-    switch (type) {
-    case SourceType::obsidian:
-        return QStringLiteral("Obsidian");
-    case SourceType::appleNotes:
-        return QStringLiteral("Apple Notes");
-    case SourceType::clipboard:
-        return QStringLiteral("Clipboard");
-    }
-    return {};
+    return displayName(type);
 }
 
 QString IntegrationToggleView::emoji(SourceType type)

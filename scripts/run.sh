@@ -17,7 +17,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   rm -f "$picture"
   args+=(--screenshot "$picture")
   echo "No display found: started a private Xvfb on $DISPLAY, where nothing can be seen."
-  echo "A picture of the prompter will be written to $picture once it shows its script."
+  echo "A picture of the prompter (on a first run: of the welcome window) will be written to $picture once it shows."
 fi
 
 echo "Starting Cuebrow (Ctrl+C to quit)."

@@ -13,6 +13,7 @@
 #include "ui/ScreenManager.h"
 #include "ui/SystemColors.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -101,6 +102,13 @@ QPalette darkPalette()
     return palette;
 }
 
+// A pop-up's list is a window of its own, which takes no palette from the window it opens in.
+void darkenPopupList(QComboBox *popup)
+{
+    popup->view()->setPalette(darkPalette());
+    popup->view()->window()->setPalette(darkPalette());
+}
+
 QLabel *makeLabel(const QString &text, const QFont &font, const QColor &color,
                   QWidget *parent = nullptr)
 {
@@ -178,6 +186,8 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager, 
     setPalette(darkPalette());
     setAutoFillBackground(true);
     setupUI();
+    for (QComboBox *popup : findChildren<QComboBox *>())
+        darkenPopupList(popup);
     // Escape and the platform's close-window key close it, as they would a dialog.
     for (const QKeySequence &keys : {QKeySequence(QKeySequence::Cancel),
                                      QKeySequence(QKeySequence::Close)}) {
@@ -890,6 +900,7 @@ void ConfigWindow::showNoteSelectionSheet(const std::vector<AppleNotesConfigurat
     popup->setFixedSize(300, 25);
     for (const AppleNotesConfiguration &note : notes)
         popup->addItem(note.noteName, QStringList{note.noteId, note.noteName});
+    darkenPopupList(popup);
     layout->addWidget(popup);
     auto *buttons = new QDialogButtonBox;
     QPushButton *select =

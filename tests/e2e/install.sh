@@ -84,7 +84,10 @@ window=$(xdotool search --all --pid "$app_pid" --name '^Cuebrow$' | head -1)
 [[ -n "$window" ]] || fail "no prompter window"
 class=$(xprop -id "$window" WM_CLASS | sed 's/.*", "\(.*\)"$/\1/')
 [[ "$class" == "$(key "$entry" StartupWMClass)" ]] || fail "window class $class, entry says $(key "$entry" StartupWMClass)"
-xprop -len 100000000 -id "$window" _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "the window shows no icon"
+# Into a file first: the icon property is megabytes, and a reader that stops at the first match
+# would end xprop with SIGPIPE, which pipefail reports as a failure.
+xprop -len 100000000 -id "$window" _NET_WM_ICON >"$work/icon.txt" || fail "no icon property"
+grep -q 'Icon (48 x 48)' "$work/icon.txt" || fail "the window shows no icon"
 kill "$app_pid"
 wait "$app_pid" || true
 app_pid=

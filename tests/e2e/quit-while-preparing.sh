@@ -9,7 +9,7 @@ work=$(mktemp -d)
 cleanup() {
   [[ -n "${app_pid:-}" ]] && kill -9 "$app_pid" 2>/dev/null || true
   [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$work"
+  rm -rf "$work" 2>/dev/null || true
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [[ -f "$work/log" ]] && grep -v '^\[' "$work/log" | tail -20 >&2; exit 1; }

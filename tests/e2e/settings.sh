@@ -7,9 +7,10 @@ source "$CUEBROW_SOURCE_DIR/scripts/xvfb-lib.sh"
 
 work=$(mktemp -d)
 cleanup() {
-  [[ -n "${app_pid:-}" ]] && kill "$app_pid" 2>/dev/null || true
+  # The app writes its files as it ends: waited for, so that none lands in a folder being removed.
+  [[ -n "${app_pid:-}" ]] && { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; } || true
   [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$work"
+  rm -rf "$work" 2>/dev/null || true
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [[ -f "$work/log" ]] && tail -30 "$work/log" >&2; exit 1; }

@@ -10,7 +10,7 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}" ${app_pid:-}; do kill -9 "$pid" 2>/dev/null || true; done
   [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$work"
+  rm -rf "$work" 2>/dev/null || true
 }
 trap cleanup EXIT
 fail() {

@@ -2,17 +2,7 @@
 # A first run shows the welcome window instead of the prompter; Return finishes it, the prompter
 # appears and the choice is kept, so the next start goes straight to the prompter.
 set -euo pipefail
-: "${CUEBROW_BIN:?}" "${CUEBROW_SOURCE_DIR:?}"
-source "$CUEBROW_SOURCE_DIR/scripts/xvfb-lib.sh"
-
-work=$(mktemp -d)
-cleanup() {
-  [[ -n "${app_pid:-}" ]] && kill -9 "$app_pid" 2>/dev/null || true
-  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$work" 2>/dev/null || true
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [[ -f "$work/log" ]] && tail -30 "$work/log" >&2; exit 1; }
+source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 
 start_private_xvfb 1512x982x24
 export HOME="$work/home"

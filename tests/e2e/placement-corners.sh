@@ -3,19 +3,7 @@
 # corners) and without one (a window shape), square while collapsed and round again once
 # expanded; its top corners are square against the screen edge.
 set -euo pipefail
-: "${CUEBROW_BIN:?}" "${CUEBROW_SOURCE_DIR:?}"
-source "$CUEBROW_SOURCE_DIR/scripts/xvfb-lib.sh"
-
-work=$(mktemp -d)
-cleanup() {
-  # The app writes its files as it ends: waited for, so that none lands in a folder being removed.
-  [[ -n "${app_pid:-}" ]] && { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; } || true
-  [[ -n "${compositor_pid:-}" ]] && kill "$compositor_pid" 2>/dev/null || true
-  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$work" 2>/dev/null || true
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [[ -f "$work/log" ]] && tail -30 "$work/log" >&2; exit 1; }
+source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 
 # Default settings on the 1512-wide screen: 450 x 256 at x = 531; no panels, so a 24-point band.
 left=531 right=980 bottom=255 middle=756
@@ -104,7 +92,7 @@ xsetroot -solid '#00ff00'
 run_case "without a compositor"
 
 xcompmgr >/dev/null 2>&1 &
-compositor_pid=$!
+pids+=($!)
 # xcompmgr names the window it owns the compositing selection with after itself, and makes it
 # just before it takes the selection.
 for _ in $(seq 1 100); do

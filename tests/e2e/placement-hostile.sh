@@ -2,18 +2,7 @@
 # Hand-edited settings the display cannot hold: with each, the real app starts, shows its
 # prompter within the screen, and needs no more than a few times the memory of a default start.
 set -euo pipefail
-: "${CUEBROW_BIN:?}" "${CUEBROW_SOURCE_DIR:?}"
-source "$CUEBROW_SOURCE_DIR/scripts/xvfb-lib.sh"
-
-work=$(mktemp -d)
-cleanup() {
-  # The app writes its files as it ends: waited for, so that none lands in a folder being removed.
-  [[ -n "${app_pid:-}" ]] && { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; } || true
-  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$work" 2>/dev/null || true
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [[ -f "$work/log" ]] && tail -30 "$work/log" >&2; exit 1; }
+source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 
 screen_width=1512 screen_height=982
 start_private_xvfb "${screen_width}x${screen_height}x24"

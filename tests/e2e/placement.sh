@@ -3,18 +3,7 @@
 # monitors on one Xvfb screen: the built-in panel over the primary monitor, a pinned display, a
 # clamped offset, and a primary monitor that is not at the origin.
 set -euo pipefail
-: "${CUEBROW_BIN:?}" "${CUEBROW_SOURCE_DIR:?}"
-source "$CUEBROW_SOURCE_DIR/scripts/xvfb-lib.sh"
-
-work=$(mktemp -d)
-cleanup() {
-  # The app writes its files as it ends: waited for, so that none lands in a folder being removed.
-  [[ -n "${app_pid:-}" ]] && { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; } || true
-  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$work" 2>/dev/null || true
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [[ -f "$work/log" ]] && tail -30 "$work/log" >&2; exit 1; }
+source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 
 # The app's number for a display: FNV-1a over name, manufacturer, model and serial, each followed
 # by a separator. Xvfb's monitors report a name only.

@@ -2,17 +2,7 @@
 # A huge script is still being prepared when the user quits: SIGTERM ends Cuebrow at once with
 # status 0, its usage log written, and the next start comes up normally.
 set -euo pipefail
-: "${CUEBROW_BIN:?}" "${CUEBROW_SOURCE_DIR:?}"
-source "$CUEBROW_SOURCE_DIR/scripts/xvfb-lib.sh"
-
-work=$(mktemp -d)
-cleanup() {
-  [[ -n "${app_pid:-}" ]] && kill -9 "$app_pid" 2>/dev/null || true
-  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$work" 2>/dev/null || true
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; [[ -f "$work/log" ]] && grep -v '^\[' "$work/log" | tail -20 >&2; exit 1; }
+source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 
 start_private_xvfb 1512x982x24
 export HOME="$work/home"

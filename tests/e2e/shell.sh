@@ -2,17 +2,7 @@
 # The shell of the real app under Xvfb: global gestures and the toggle shortcut taken from
 # another client, Ctrl+V from the clipboard, the tray icon and its menu, one instance per session.
 set -euo pipefail
-: "${CUEBROW_BIN:?}" "${CUEBROW_SOURCE_DIR:?}"
-source "$CUEBROW_SOURCE_DIR/scripts/xvfb-lib.sh"
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}" ${app_pid:-}; do kill -9 "$pid" 2>/dev/null || true; done
-  [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
-  rm -rf "$work" 2>/dev/null || true
-}
-trap cleanup EXIT
+source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 fail() {
   echo "FAIL: $*" >&2
   [[ -f "$work/log" ]] && tail -30 "$work/log" >&2

@@ -1,5 +1,6 @@
 #include "app/Autostart.h"
 
+#include "support/ScopedEnv.h"
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
@@ -10,36 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Sets an environment variable (or removes it, for an empty optional) for a test's lifetime.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, const std::optional<QByteArray> &value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-private:
-    const char *m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 // An executable file at `path` under the home folder.
 QString makeProgram(const TempHome &home, const QString &relativePath)

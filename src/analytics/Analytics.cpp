@@ -29,12 +29,6 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-QString bundleText(const char *key)
-{
-    const QVariant value = BundleInfo::infoDictionary().value(QString::fromLatin1(key));
-    return value.typeId() == QMetaType::QString ? value.toString() : QStringLiteral("unknown");
-}
-
 // Whole numbers toward zero, as text; values no integer can hold are clamped.
 QString truncatedText(double value)
 {
@@ -221,8 +215,8 @@ void Analytics::trackAppLaunch()
     record(QStringLiteral("app_launch"),
            {{QStringLiteral("session_id"), m_sessionId},
             {QStringLiteral("os_version"), SystemInfo::operatingSystemVersionString()},
-            {QStringLiteral("app_version"), bundleText(BundleInfo::versionKey)},
-            {QStringLiteral("build_number"), bundleText(BundleInfo::buildNumberKey)}});
+            {QStringLiteral("app_version"), BundleInfo::text(BundleInfo::versionKey)},
+            {QStringLiteral("build_number"), BundleInfo::text(BundleInfo::buildNumberKey)}});
     qCInfo(lcAnalytics).noquote() << QStringLiteral("App launched — session %1").arg(m_sessionId);
 }
 

@@ -29,12 +29,6 @@ std::unique_ptr<QSettings> openSettings(const QString &file)
     return std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
-QString bundleText(const char *key)
-{
-    const QVariant value = BundleInfo::infoDictionary().value(QString::fromLatin1(key));
-    return value.typeId() == QMetaType::QString ? value.toString() : QStringLiteral("unknown");
-}
-
 void logLine(const QString &line)
 {
     std::fprintf(stderr, "[TelemetryDeck] %s\n", qPrintable(line));
@@ -155,9 +149,9 @@ std::vector<std::pair<QString, QString>> TelemetryDeckClient::defaultPayload() c
     const SystemInfo::Version os = SystemInfo::operatingSystemVersion();
     const QString debug = testMode ? QStringLiteral("true") : QStringLiteral("false");
     return {
-        {QStringLiteral("TelemetryDeck.AppInfo.version"), bundleText(BundleInfo::versionKey)},
+        {QStringLiteral("TelemetryDeck.AppInfo.version"), BundleInfo::text(BundleInfo::versionKey)},
         {QStringLiteral("TelemetryDeck.AppInfo.buildNumber"),
-         bundleText(BundleInfo::buildNumberKey)},
+         BundleInfo::text(BundleInfo::buildNumberKey)},
         {QStringLiteral("TelemetryDeck.Device.operatingSystem"), SystemInfo::operatingSystemName()},
         {QStringLiteral("TelemetryDeck.Device.platform"), SystemInfo::operatingSystemName()},
         {QStringLiteral("TelemetryDeck.Device.systemVersion"),

@@ -6,7 +6,6 @@
 #include "app/StatusItem.h"
 #include "platform/BundleInfo.h"
 #include "platform/GlobalInput.h"
-#include "render/MarkdownRenderer.h"
 #include "settings/AppSettings.h"
 #include "settings/StandardOutput.h"
 #include "sources/AppleNotesSource.h"
@@ -29,7 +28,6 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdio>
@@ -143,7 +141,6 @@ void AppDelegate::connectPrompterControls()
             &AppDelegate::toggleMinimize);
     connect(prompter->pasteButton, &QAbstractButton::clicked, this, &AppDelegate::cycleSource);
     // The close button hides the prompter; the status item and a second start bring it back.
-    disconnect(prompter->quitButton, &QAbstractButton::clicked, nullptr, nullptr);
     connect(prompter->quitButton, &QAbstractButton::clicked, this,
             &AppDelegate::hidePrompterWindow);
 }
@@ -298,10 +295,7 @@ void AppDelegate::pasteIntoPrompter()
     }
     // Without text on the clipboard the prompter keeps what it shows, and that is counted.
     m_sourceManager->pasteFromClipboard();
-    // Counted beside the window: a pasted book must not hold up the prompter.
-    QThreadPool::globalInstance()->start([text = m_sourceManager->currentContent()] {
-        Analytics::shared().trackContentPasted(MarkdownRenderer::wordCount(text));
-    });
+    m_sourceManager->trackPaste();
 }
 
 void AppDelegate::startApp()

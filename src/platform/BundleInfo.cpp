@@ -78,3 +78,9 @@ void BundleInfo::setResourcesPathForTesting(const std::optional<QString> &path)
 {
     resourcesOverride() = path;
 }
+
+QString BundleInfo::text(const char *key)
+{
+    const QVariant value = infoDictionary().value(QString::fromLatin1(key));
+    return value.typeId() == QMetaType::QString ? value.toString() : QStringLiteral("unknown");
+}

@@ -23,6 +23,8 @@ public:
     // The information dictionary. The analytics app id is present only when it was set at build
     // time, so an empty configuration reads like a missing key.
     static QVariantMap infoDictionary();
+    // The dictionary's text under `key`, or "unknown" when it is missing or not a text.
+    static QString text(const char *key);
 
     // Folder holding the shipped resources (the companion plugin); empty when none is found.
     static QString resourcesPath();

@@ -87,6 +87,13 @@ void SourceManager::pasteFromClipboard()
         handleContentUpdate(*text);
 }
 
+void SourceManager::trackPaste()
+{
+    m_wordCounter.start([text = m_currentContent] {
+        Analytics::shared().trackContentPasted(MarkdownRenderer::wordCount(text));
+    });
+}
+
 void SourceManager::updateAppleNotesConfig(const std::optional<AppleNotesConfiguration> &config)
 {
     // The launch registers no Apple Notes source; the choice is kept in the settings all the same.

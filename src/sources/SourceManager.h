@@ -47,6 +47,9 @@ public:
     void setSourceEnabled(SourceType type, bool enabled);
     // Takes the clipboard's text into the clipboard source.
     void pasteFromClipboard();
+    // Records the paste with the words of the current text, counted beside the window and after
+    // the content events before it.
+    void trackPaste();
     // Stores the selected note; nullopt clears it.
     void updateAppleNotesConfig(const std::optional<AppleNotesConfiguration> &config);
 

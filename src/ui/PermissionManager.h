@@ -18,9 +18,6 @@ class PermissionManager : public QObject
     Q_OBJECT
 
 public:
-    static constexpr const char *permissionStatusDidChangeNotification =
-        "PermissionManagerStatusDidChange";
-
     explicit PermissionManager(QObject *parent = nullptr);
     ~PermissionManager() override;
 

@@ -145,9 +145,9 @@ void PrompterWindow::setupUI()
     quitButton = new TrafficLightCloseButton(this);
     quitButton->resize(quitSize, quitSize);
     quitButton->setFocusPolicy(Qt::NoFocus);
-    describe(quitButton, QStringLiteral("Quit Cuebrow"), QStringLiteral("Quit"),
+    // Its owner decides what closing means (the app hides the prompter).
+    describe(quitButton, QStringLiteral("Hide Cuebrow"), QStringLiteral("Hide"),
              QStringLiteral("prompter_quitButton"));
-    connect(quitButton, &QAbstractButton::clicked, qApp, &QCoreApplication::quit);
 
     minimizeButton = createWhiteButton(QStringLiteral("\u2014"), 12);
     describe(minimizeButton, QStringLiteral("Minimize/Expand window"), QStringLiteral("Minimize"),

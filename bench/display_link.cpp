@@ -7,7 +7,7 @@
 // second run times the steps of a DisplayLinkScroller as its delegate receives them on the main
 // thread, the path auto-scroll takes; its CPU is the whole process's.
 //
-// Build with -DCUEBROW_BUILD_BENCH=ON; run build/bin/bench_display_link [seconds [rounds]].
+// Build with -DCUEBROW_BUILD_BENCH=ON; run build-bench/bin/bench_display_link [seconds [rounds]].
 #include "platform/DisplayLink.h"
 #include "scroll/DisplayLinkScroller.h"
 

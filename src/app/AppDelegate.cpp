@@ -428,5 +428,6 @@ void AppDelegate::repositionConfigWindow()
     const double prompterHeight = m_prompterWindow->isCollapsed()
                                       ? m_prompterWindow->expandedHeight()
                                       : m_prompterWindow->geometry().height();
-    m_configWindow->placeBelowPrompter(geometry, prompterHeight);
+    m_configWindow->placeBelowPrompter(geometry, prompterHeight, m_prompterWindow->geometry().x(),
+                                       m_prompterWindow->geometry().width());
 }

@@ -655,7 +655,8 @@ void ConfigWindow::screenSelectionChanged()
     Analytics::shared().trackScreenChanged(index);
 }
 
-void ConfigWindow::placeBelowPrompter(const QRect &screenGeometry, double prompterHeight)
+void ConfigWindow::placeBelowPrompter(const QRect &screenGeometry, double prompterHeight,
+                                      int prompterLeft, int prompterWidth)
 {
     // The size follows the column, which may just have shown or hidden a row.
     layout()->activate();
@@ -665,8 +666,20 @@ void ConfigWindow::placeBelowPrompter(const QRect &screenGeometry, double prompt
                              ? std::clamp(prompterHeight, 0.0, double(screenGeometry.height()))
                              : 0.0;
     int y = screenGeometry.top() + static_cast<int>(std::lround(below));
-    // A tall prompter would push the window off its screen, with its controls out of reach; it
-    // then rises, under the prompter rather than out of sight.
+    if (y + size.height() > screenGeometry.bottom() + 1 && prompterWidth > 0) {
+        // No room below a tall prompter, which stays above every window: beside it, on the side
+        // with more room, if the window fits there.
+        const int gap = 12;
+        const int roomLeft = prompterLeft - screenGeometry.left();
+        const int roomRight = screenGeometry.right() + 1 - (prompterLeft + prompterWidth);
+        if (std::max(roomLeft, roomRight) >= size.width() + gap) {
+            x = roomRight >= roomLeft ? prompterLeft + prompterWidth + gap
+                                      : prompterLeft - gap - size.width();
+            y = screenGeometry.top();
+        }
+    }
+    // Never past the screen's edges, with the controls out of reach; where nothing else fits it
+    // rises, under the prompter rather than out of sight.
     x = std::max(screenGeometry.left(), std::min(x, screenGeometry.right() + 1 - size.width()));
     y = std::max(screenGeometry.top(), std::min(y, screenGeometry.bottom() + 1 - size.height()));
     move(x, y);

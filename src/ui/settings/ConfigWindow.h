@@ -69,7 +69,9 @@ public:
 
     // Puts the window's top edge `prompterHeight` (the prompter's expanded height) below the top
     // of `screenGeometry` (Qt coordinates), centred across it, and never past the screen's edges.
-    void placeBelowPrompter(const QRect &screenGeometry, double prompterHeight);
+    // When it does not fit below, it goes beside the prompter's span (left, width), if given.
+    void placeBelowPrompter(const QRect &screenGeometry, double prompterHeight,
+                            int prompterLeft = 0, int prompterWidth = 0);
 
     // How far the prompter may move off centre: to the screen edge at the stored width.
     double computeMaxXOffset() const;

@@ -693,4 +693,11 @@ TEST(ConfigWindow, PlacedBelowThePrompterCentredOnItsScreen)
         const QRect placed = f.window->frameGeometry();
         EXPECT_TRUE(screen.contains(placed)) << height << " gives " << placed.y();
     }
+
+    // No room below an 800-high prompter: beside it, not under it.
+    const QRect prompter(531, 0, 450, 800);
+    f.window->placeBelowPrompter(screen, prompter.height(), prompter.x(), prompter.width());
+    const QRect beside = f.window->frameGeometry();
+    EXPECT_TRUE(screen.contains(beside)) << beside.x() << "," << beside.y();
+    EXPECT_FALSE(beside.intersects(prompter)) << beside.x() << "," << beside.y();
 }

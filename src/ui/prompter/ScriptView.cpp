@@ -13,6 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -20,6 +25,39 @@ constexpr double leftTextEdge = ScriptView::horizontalInset + ScriptView::lineFr
 
 // Blends within this distance of a whole device pixel are not worth a second slice.
 constexpr double fractionEpsilon = 1e-4;
+
+// dst = (a·(256 − w) + b·w + 128) / 256 per channel, for w in [0, 256]. Each product fits in
+// 16 bits since the two weights add up to 256.
+void blendRow(QRgb *dst, const QRgb *a, const QRgb *b, int n, int w)
+{
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i wb = _mm_set1_epi16(static_cast<short>(w));
+    const __m128i wa = _mm_set1_epi16(static_cast<short>(256 - w));
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i zero = _mm_setzero_si128();
+    const auto mix = [&](__m128i x, __m128i y) {
+        return _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(x, wa), _mm_mullo_epi16(y, wb)), half), 8);
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        const __m128i low = mix(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
+        const __m128i high = mix(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < n; ++i) {
+        QRgb mixed = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const unsigned x = (a[i] >> shift) & 0xff;
+            const unsigned y = (b[i] >> shift) & 0xff;
+            mixed |= ((x * unsigned(256 - w) + y * unsigned(w) + 128) >> 8) << shift;
+        }
+        dst[i] = mixed;
+    }
+}
 
 } // namespace
 
@@ -250,13 +288,17 @@ void ScriptView::paintEvent(QPaintEvent *)
     }
     const int rows = static_cast<int>(std::ceil(height() * dpr));
 
-    // The strips are opaque, so only what lies below the end of the text needs the background.
-    const int drawn = drawSlice(painter, row, rows, dpr);
-    if (drawn < rows)
-        painter.fillRect(QRectF(0, drawn / dpr, width(), height() - drawn / dpr), m_background);
-    if (fraction > 0) {
-        painter.setOpacity(fraction);
-        drawSlice(painter, row + 1, rows, dpr);
+    const int weight = static_cast<int>(std::lround(fraction * 256));
+    if (!blendIntoDevice(painter, row, weight, rows, dpr)) {
+        // The strips are opaque, so only what lies below the end of the text needs the
+        // background.
+        const int drawn = drawSlice(painter, row, rows, dpr);
+        if (drawn < rows)
+            painter.fillRect(QRectF(0, drawn / dpr, width(), height() - drawn / dpr), m_background);
+        if (fraction > 0) {
+            painter.setOpacity(fraction);
+            drawSlice(painter, row + 1, rows, dpr);
+        }
     }
 
     const int first = static_cast<int>(row / stripRows);
@@ -270,6 +312,64 @@ void ScriptView::paintEvent(QPaintEvent *)
         if (!m_prefetch.isActive())
             m_prefetch.start();
     }
+}
+
+const QRgb *ScriptView::pictureRow(qint64 row, qreal dpr, int strips)
+{
+    const qint64 index = row / stripRows;
+    if (row < 0 || index >= strips)
+        return m_backgroundRow.data();
+    const QImage &image = strip(static_cast<int>(index), dpr);
+    return reinterpret_cast<const QRgb *>(image.constScanLine(static_cast<int>(row % stripRows)));
+}
+
+bool ScriptView::blendIntoDevice(QPainter &painter, qint64 firstRow, int weight, int rows,
+                                 qreal dpr)
+{
+    QPaintEngine *engine = painter.paintEngine();
+    QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image || painter.hasClipping())
+        return false;
+    auto *image = static_cast<QImage *>(device);
+    // Strip pixels are 0xffRRGGBB, which both formats read the same. A shared image would be
+    // copied by bits(), away from what the painter paints on.
+    if ((image->format() != QImage::Format_RGB32 &&
+         image->format() != QImage::Format_ARGB32_Premultiplied) ||
+        !image->isDetached())
+        return false;
+    const QTransform transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxScale || transform.m11() != dpr ||
+        transform.m22() != dpr || transform.dx() != std::round(transform.dx()) ||
+        transform.dy() != std::round(transform.dy()))
+        return false;
+
+    const QPoint origin(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    const QRect own = QRect(origin, QSize(m_stripWidth, rows)) & image->rect();
+    // Qt limits a widget's painting to the region being repainted, less what covers it.
+    const QRegion systemClip = engine->systemClip();
+    const QRegion area = systemClip.isEmpty() ? QRegion(own) : systemClip & own;
+    if (m_backgroundRow.size() != static_cast<size_t>(m_stripWidth) ||
+        (!m_backgroundRow.empty() && m_backgroundRow.front() != m_background.rgb()))
+        m_backgroundRow.assign(static_cast<size_t>(m_stripWidth), m_background.rgb());
+
+    const int strips = stripCount(dpr);
+    uchar *bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    for (const QRect &rect : area) {
+        const int column = rect.left() - origin.x();
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            auto *target = reinterpret_cast<QRgb *>(bits + y * stride) + rect.left();
+            const qint64 source = firstRow + (y - origin.y());
+            const QRgb *above = pictureRow(source, dpr, strips) + column;
+            if (weight == 0) {
+                std::memcpy(target, above, rect.width() * sizeof(QRgb));
+                continue;
+            }
+            const QRgb *below = pictureRow(source + 1, dpr, strips) + column;
+            blendRow(target, above, below, rect.width(), weight);
+        }
+    }
+    return true;
 }
 
 void ScriptView::keepStrips(int first, int last)

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 // The prompter's text area. It draws a QTextDocument that others build, and moves it by
 // fractions of a pixel, so a slow auto-scroll glides on every frame instead of jumping one
@@ -20,6 +21,11 @@
 // a linear blend between the two neighbouring pixel positions ("two-slice blend"). Painting
 // the document live at a fractional offset would re-shape text every frame and still snap,
 // and Qt snaps a fractionally placed image to whole pixels.
+//
+// Where the paint device is a 32-bit image at whole-pixel placement (the backing store), the
+// blend is written into it directly, one pass per row from the two source rows: auto-scroll
+// paints every frame, and the two slices through QPainter cost a second pass over the
+// picture, which in the app is mostly memory traffic. Anything else takes the two slices.
 class ScriptView : public QWidget
 {
     Q_OBJECT
@@ -92,6 +98,11 @@ private:
     const QImage &strip(int index, qreal dpr);
     // Draws up to `rows` device rows from `firstRow` on; returns how many the text had.
     int drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dpr);
+    // Writes the blend of device rows `firstRow` and `firstRow + 1` on, at `weight` / 256 of
+    // the second, straight into the painter's image; false when the device is not one.
+    bool blendIntoDevice(QPainter &painter, qint64 firstRow, int weight, int rows, qreal dpr);
+    // Device row `row` of the picture: a strip's row, or the background past the last strip.
+    const QRgb *pictureRow(qint64 row, qreal dpr, int strips);
     void keepStrips(int first, int last);
     void prefetch();
     int stripCount(qreal dpr) const;
@@ -102,6 +113,8 @@ private:
     double m_position = 0;
     double m_lastMaximum = 0;
     std::map<int, QImage> m_strips;
+    // One row of background, for the rows of the picture below the text.
+    std::vector<QRgb> m_backgroundRow;
     qreal m_stripDpr = 0;
     int m_stripWidth = 0;
     // Strips around the last painted view, rendered ahead while the event loop is idle.

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -160,6 +161,34 @@ TEST(ScriptViewTest, StepsAreDevicePixelsAtTwiceTheDensity)
     EXPECT_LE(blendError(f.paintedAt(0.25, 2), at0, atHalf, 0.5), 1);
     const QImage across = f.paintedAt(255.5, 2); // device row 511 of 512
     EXPECT_EQ(rows(across, 1, 291), rows(f.paintedAt(256, 2), 0, 291));
+}
+
+TEST(ScriptViewTest, EveryKindOfTargetGetsTheBlendInPlace)
+{
+    // The backing store's formats take the blend written straight into the image, others the
+    // two slices through the painter; either one placed where asked, what lies around kept.
+    ViewFixture f;
+    const QPoint offset(7, 5);
+    const QRect placed(offset, f.view.size());
+    const double end = std::floor(f.view.maximumScrollPosition());
+    // Near the end, the rows below the text blend with the background.
+    for (const double whole : {10.0, end - 1}) {
+        const QImage at = f.paintedAt(whole), next = f.paintedAt(whole + 1);
+        for (const QImage::Format format :
+             {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888}) {
+            f.view.setScrollPosition(whole + 0.25);
+            QImage target(f.view.size() + QSize(20, 12), format);
+            target.fill(Qt::green);
+            f.view.render(&target, offset);
+            const QImage view = target.copy(placed).convertToFormat(QImage::Format_RGB32);
+            EXPECT_LE(blendError(view, at, next, 0.25), 1) << "at " << whole << ", " << format;
+            QImage around = target.convertToFormat(QImage::Format_RGB32);
+            QImage green(around.size(), QImage::Format_RGB32);
+            green.fill(Qt::green);
+            QPainter(&around).fillRect(placed, Qt::green);
+            EXPECT_EQ(around, green) << "at " << whole << ", " << format;
+        }
+    }
 }
 
 TEST(ScriptViewTest, ReplacingTheDocumentKeepsThePositionAndRepaints)

@@ -21,7 +21,8 @@ void skipTaskbarAndPager(QWindow *window);
 // True when translucent pixels of the window are blended with what lies beneath it: on X11 when
 // a compositing manager owns the screen's _NET_WM_CM_S<n> selection; always on platforms that
 // composite by design (Wayland) or keep the alpha (offscreen). Without one, a window that wants
-// a shape other than a rectangle needs a window shape instead.
+// a shape other than a rectangle needs a window shape instead. A null window asks about the
+// first screen (before a window exists).
 bool hasCompositingManager(QWindow *window);
 
 } // namespace WindowEffects

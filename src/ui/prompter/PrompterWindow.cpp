@@ -87,8 +87,12 @@ PrompterWindow::PrompterWindow(AppSettings &settings, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Cuebrow"));
     setObjectName(QStringLiteral("prompter"));
-    // Transparent outside the painted shape, so the rounded bottom corners show the screen.
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Transparent outside the painted shape, so the rounded bottom corners show the screen,
+    // where a compositing manager blends them. Without one the corners are cut by a window
+    // shape anyway, and a translucent window would only cost: Qt clears every repainted area
+    // to transparent first, and the X server composites the window itself.
+    if (WindowEffects::hasCompositingManager(nullptr))
+        setAttribute(Qt::WA_TranslucentBackground);
     m_frameAnimation->setDuration(frameAnimationMs);
     m_frameAnimation->setEasingCurve(QEasingCurve::InOutQuad);
     connect(m_frameAnimation, &QAbstractAnimation::finished, this,
@@ -332,8 +336,10 @@ void PrompterWindow::updateWindowShape()
     // A compositing manager blends the translucent corners with the screen. Without one they
     // would show black, so the window is cut to its outline instead (an X11 shape: whole
     // pixels, no antialiasing, which against black is hard to tell apart). Asked on every
-    // change, so that a compositor started or stopped meanwhile is followed at the next one.
-    if (WindowEffects::hasCompositingManager(windowHandle())) {
+    // change, so that a compositor started or stopped meanwhile is followed at the next one;
+    // an opaque window, made where none ran, keeps its shape.
+    if (testAttribute(Qt::WA_TranslucentBackground) &&
+        WindowEffects::hasCompositingManager(windowHandle())) {
         if (!mask().isEmpty())
             clearMask();
         return;
@@ -492,7 +498,9 @@ void PrompterWindow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
     const double radius = std::min({m_cornerRadius, r.width() / 2, r.height()});
-    if (radius <= 0) {
+    // Opaque, the window's shape cuts the corners: all of it is black, with no arc blended
+    // into the background underneath.
+    if (radius <= 0 || !testAttribute(Qt::WA_TranslucentBackground)) {
         painter.fillRect(r, Qt::black);
         return;
     }

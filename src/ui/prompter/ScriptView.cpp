@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstring>
 
-#ifdef __SSE2__
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -26,14 +28,19 @@ constexpr double leftTextEdge = ScriptView::horizontalInset + ScriptView::lineFr
 // Blends within this distance of a whole device pixel are not worth a second slice.
 constexpr double fractionEpsilon = 1e-4;
 
-// dst = (a·(256 − w) + b·w + 128) / 256 per channel, for w in [0, 256]. Each product fits in
-// 16 bits since the two weights add up to 256.
-void blendRow(QRgb *dst, const QRgb *a, const QRgb *b, int n, int w)
+// Weights of the second row are in 1/32768, below 1: what one 16-bit multiply can take.
+constexpr int weightOne = 32768;
+
+// dst = a + (b − a)·w / 32768 per channel, rounded to nearest.
+void blendRowPortable(QRgb *dst, const QRgb *a, const QRgb *b, int n, int w)
 {
     int i = 0;
 #ifdef __SSE2__
-    const __m128i wb = _mm_set1_epi16(static_cast<short>(w));
-    const __m128i wa = _mm_set1_epi16(static_cast<short>(256 - w));
+    // Without a rounding 16-bit multiply: (a·(256 − v) + b·v + 128) / 256 with v = w / 128,
+    // whose products stay within 16 bits since the two weights add up to 256.
+    const int v = (w + 64) >> 7;
+    const __m128i wb = _mm_set1_epi16(static_cast<short>(v));
+    const __m128i wa = _mm_set1_epi16(static_cast<short>(256 - v));
     const __m128i half = _mm_set1_epi16(128);
     const __m128i zero = _mm_setzero_si128();
     const auto mix = [&](__m128i x, __m128i y) {
@@ -51,13 +58,46 @@ void blendRow(QRgb *dst, const QRgb *a, const QRgb *b, int n, int w)
     for (; i < n; ++i) {
         QRgb mixed = 0;
         for (int shift = 0; shift < 32; shift += 8) {
-            const unsigned x = (a[i] >> shift) & 0xff;
-            const unsigned y = (b[i] >> shift) & 0xff;
-            mixed |= ((x * unsigned(256 - w) + y * unsigned(w) + 128) >> 8) << shift;
+            const int x = static_cast<int>((a[i] >> shift) & 0xff);
+            const int y = static_cast<int>((b[i] >> shift) & 0xff);
+            mixed |= static_cast<QRgb>(x + (((y - x) * w + weightOne / 2) >> 15)) << shift;
         }
         dst[i] = mixed;
     }
 }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx2"))) inline __m256i mix(__m256i x, __m256i y, __m256i weight)
+{
+    return _mm256_add_epi16(x, _mm256_mulhrs_epi16(_mm256_sub_epi16(y, x), weight));
+}
+
+// Eight pixels a step, one rounding multiply per channel: about twice the speed of the SSE2
+// loop, and auto-scroll runs it over the whole view every frame.
+__attribute__((target("avx2"))) void blendRowAvx2(QRgb *dst, const QRgb *a, const QRgb *b, int n,
+                                                  int w)
+{
+    const __m256i weight = _mm256_set1_epi16(static_cast<short>(w));
+    const __m256i zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + i));
+        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + i));
+        // Unpacking and packing work within each 128-bit lane, so the pixels keep their order.
+        const __m256i low =
+            mix(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero), weight);
+        const __m256i high =
+            mix(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero), weight);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), _mm256_packus_epi16(low, high));
+    }
+    blendRowPortable(dst + i, a + i, b + i, n - i, w);
+}
+
+using BlendRow = void (*)(QRgb *, const QRgb *, const QRgb *, int, int);
+const BlendRow blendRow = __builtin_cpu_supports("avx2") ? blendRowAvx2 : blendRowPortable;
+#else
+constexpr auto blendRow = blendRowPortable;
+#endif
 
 } // namespace
 
@@ -288,7 +328,7 @@ void ScriptView::paintEvent(QPaintEvent *)
     }
     const int rows = static_cast<int>(std::ceil(height() * dpr));
 
-    const int weight = static_cast<int>(std::lround(fraction * 256));
+    const int weight = std::min(static_cast<int>(std::lround(fraction * weightOne)), weightOne - 1);
     if (!blendIntoDevice(painter, row, weight, rows, dpr)) {
         // The strips are opaque, so only what lies below the end of the text needs the
         // background.

@@ -98,7 +98,7 @@ private:
     const QImage &strip(int index, qreal dpr);
     // Draws up to `rows` device rows from `firstRow` on; returns how many the text had.
     int drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dpr);
-    // Writes the blend of device rows `firstRow` and `firstRow + 1` on, at `weight` / 256 of
+    // Writes the blend of device rows `firstRow` and `firstRow + 1` on, at `weight` / 32768 of
     // the second, straight into the painter's image; false when the device is not one.
     bool blendIntoDevice(QPainter &painter, qint64 firstRow, int weight, int rows, qreal dpr);
     // Device row `row` of the picture: a strip's row, or the background past the last strip.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
@@ -297,13 +298,18 @@ int ScriptView::drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dp
     return t;
 }
 
-void ScriptView::paintEvent(QPaintEvent *)
+void ScriptView::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(this);
-    // The ratio of what is painted on: the backing store, or a grab at another ratio.
-    const QPaintDevice *device =
-        painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
-    const qreal dpr = device ? device->devicePixelRatio() : devicePixelRatioF();
+    // Painted into the backing store or a grab, the view is redirected to that device, which
+    // tells its ratio; a painter only takes the ratio of the device it ends up on.
+    QPoint redirection;
+    QPaintDevice *target = redirected(&redirection);
+    std::optional<QPainter> painter;
+    if (!target) {
+        painter.emplace(this);
+        target = painter->paintEngine() ? painter->paintEngine()->paintDevice() : nullptr;
+    }
+    const qreal dpr = target ? target->devicePixelRatio() : devicePixelRatioF();
     const int deviceWidth = static_cast<int>(std::ceil(width() * dpr));
     if (dpr != m_stripDpr || deviceWidth != m_stripWidth) {
         m_strips.clear();
@@ -313,7 +319,9 @@ void ScriptView::paintEvent(QPaintEvent *)
     }
 
     if (!m_document || deviceWidth <= 0) {
-        painter.fillRect(rect(), m_background);
+        if (!painter)
+            painter.emplace(this);
+        painter->fillRect(rect(), m_background);
         return;
     }
 
@@ -329,15 +337,24 @@ void ScriptView::paintEvent(QPaintEvent *)
     const int rows = static_cast<int>(std::ceil(height() * dpr));
 
     const int weight = std::min(static_cast<int>(std::lround(fraction * weightOne)), weightOne - 1);
-    if (!blendIntoDevice(painter, row, weight, rows, dpr)) {
+    // Without a painter: beginning one on the view costs about as much as the blend's rows.
+    // Only where all of the view is repainted and covers whole device pixels: the pixels of
+    // anything else would need mapping to the device as Qt does for its clip.
+    const bool whole = event->region() == QRegion(rect()) && deviceWidth == width() * dpr &&
+                       rows == height() * dpr;
+    if (painter || !whole ||
+        !blendIntoImage(target, QPointF(-redirection) * dpr, row, weight, rows, dpr)) {
+        if (!painter)
+            painter.emplace(this);
         // The strips are opaque, so only what lies below the end of the text needs the
         // background.
-        const int drawn = drawSlice(painter, row, rows, dpr);
+        const int drawn = drawSlice(*painter, row, rows, dpr);
         if (drawn < rows)
-            painter.fillRect(QRectF(0, drawn / dpr, width(), height() - drawn / dpr), m_background);
+            painter->fillRect(QRectF(0, drawn / dpr, width(), height() - drawn / dpr),
+                              m_background);
         if (fraction > 0) {
-            painter.setOpacity(fraction);
-            drawSlice(painter, row + 1, rows, dpr);
+            painter->setOpacity(fraction);
+            drawSlice(*painter, row + 1, rows, dpr);
         }
     }
 
@@ -363,31 +380,22 @@ const QRgb *ScriptView::pictureRow(qint64 row, qreal dpr, int strips)
     return reinterpret_cast<const QRgb *>(image.constScanLine(static_cast<int>(row % stripRows)));
 }
 
-bool ScriptView::blendIntoDevice(QPainter &painter, qint64 firstRow, int weight, int rows,
-                                 qreal dpr)
+bool ScriptView::blendIntoImage(QPaintDevice *device, QPointF origin, qint64 firstRow, int weight,
+                                int rows, qreal dpr)
 {
-    QPaintEngine *engine = painter.paintEngine();
-    QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image || painter.hasClipping())
+    if (device->devType() != QInternal::Image || std::round(origin.x()) != origin.x() ||
+        std::round(origin.y()) != origin.y())
         return false;
+    const QPoint at = origin.toPoint();
     auto *image = static_cast<QImage *>(device);
     // Strip pixels are 0xffRRGGBB, which both formats read the same. A shared image would be
-    // copied by bits(), away from what the painter paints on.
+    // copied by bits(), away from what the backing store shows.
     if ((image->format() != QImage::Format_RGB32 &&
          image->format() != QImage::Format_ARGB32_Premultiplied) ||
-        !image->isDetached())
-        return false;
-    const QTransform transform = painter.deviceTransform();
-    if (transform.type() > QTransform::TxScale || transform.m11() != dpr ||
-        transform.m22() != dpr || transform.dx() != std::round(transform.dx()) ||
-        transform.dy() != std::round(transform.dy()))
+        !image->isDetached() || image->devicePixelRatio() != dpr)
         return false;
 
-    const QPoint origin(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
-    const QRect own = QRect(origin, QSize(m_stripWidth, rows)) & image->rect();
-    // Qt limits a widget's painting to the region being repainted, less what covers it.
-    const QRegion systemClip = engine->systemClip();
-    const QRegion area = systemClip.isEmpty() ? QRegion(own) : systemClip & own;
+    const QRect area = QRect(at, QSize(m_stripWidth, rows)) & image->rect();
     if (m_backgroundRow.size() != static_cast<size_t>(m_stripWidth) ||
         (!m_backgroundRow.empty() && m_backgroundRow.front() != m_background.rgb()))
         m_backgroundRow.assign(static_cast<size_t>(m_stripWidth), m_background.rgb());
@@ -395,19 +403,17 @@ bool ScriptView::blendIntoDevice(QPainter &painter, qint64 firstRow, int weight,
     const int strips = stripCount(dpr);
     uchar *bits = image->bits();
     const qsizetype stride = image->bytesPerLine();
-    for (const QRect &rect : area) {
-        const int column = rect.left() - origin.x();
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            auto *target = reinterpret_cast<QRgb *>(bits + y * stride) + rect.left();
-            const qint64 source = firstRow + (y - origin.y());
-            const QRgb *above = pictureRow(source, dpr, strips) + column;
-            if (weight == 0) {
-                std::memcpy(target, above, rect.width() * sizeof(QRgb));
-                continue;
-            }
-            const QRgb *below = pictureRow(source + 1, dpr, strips) + column;
-            blendRow(target, above, below, rect.width(), weight);
+    const int column = area.left() - at.x();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto *target = reinterpret_cast<QRgb *>(bits + y * stride) + area.left();
+        const qint64 source = firstRow + (y - at.y());
+        const QRgb *above = pictureRow(source, dpr, strips) + column;
+        if (weight == 0) {
+            std::memcpy(target, above, area.width() * sizeof(QRgb));
+            continue;
         }
+        const QRgb *below = pictureRow(source + 1, dpr, strips) + column;
+        blendRow(target, above, below, area.width(), weight);
     }
     return true;
 }

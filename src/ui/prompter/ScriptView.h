@@ -99,8 +99,10 @@ private:
     // Draws up to `rows` device rows from `firstRow` on; returns how many the text had.
     int drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dpr);
     // Writes the blend of device rows `firstRow` and `firstRow + 1` on, at `weight` / 32768 of
-    // the second, straight into the painter's image; false when the device is not one.
-    bool blendIntoDevice(QPainter &painter, qint64 firstRow, int weight, int rows, qreal dpr);
+    // the second, straight into `device` with the view's top left at `origin` (device pixels);
+    // false when the device is not an image it can write so.
+    bool blendIntoImage(QPaintDevice *device, QPointF origin, qint64 firstRow, int weight, int rows,
+                        qreal dpr);
     // Device row `row` of the picture: a strip's row, or the background past the last strip.
     const QRgb *pictureRow(qint64 row, qreal dpr, int strips);
     void keepStrips(int first, int last);

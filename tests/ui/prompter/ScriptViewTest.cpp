@@ -166,27 +166,36 @@ TEST(ScriptViewTest, StepsAreDevicePixelsAtTwiceTheDensity)
 TEST(ScriptViewTest, EveryKindOfTargetGetsTheBlendInPlace)
 {
     // The backing store's formats take the blend written straight into the image, others the
-    // two slices through the painter; either one placed where asked, what lies around kept.
+    // two slices through a painter; either one placed where asked, what lies around kept.
     ViewFixture f;
     const QPoint offset(7, 5);
-    const QRect placed(offset, f.view.size());
-    const double end = std::floor(f.view.maximumScrollPosition());
-    // Near the end, the rows below the text blend with the background.
-    for (const double whole : {10.0, end - 1}) {
-        const QImage at = f.paintedAt(whole), next = f.paintedAt(whole + 1);
-        for (const QImage::Format format :
-             {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888}) {
-            f.view.setScrollPosition(whole + 0.25);
-            QImage target(f.view.size() + QSize(20, 12), format);
-            target.fill(Qt::green);
-            f.view.render(&target, offset);
-            const QImage view = target.copy(placed).convertToFormat(QImage::Format_RGB32);
-            EXPECT_LE(blendError(view, at, next, 0.25), 1) << "at " << whole << ", " << format;
-            QImage around = target.convertToFormat(QImage::Format_RGB32);
-            QImage green(around.size(), QImage::Format_RGB32);
-            green.fill(Qt::green);
-            QPainter(&around).fillRect(placed, Qt::green);
-            EXPECT_EQ(around, green) << "at " << whole << ", " << format;
+    const double end = std::floor(f.view.maximumScrollPosition()) - 1;
+    for (const qreal dpr : {1.0, 2.0}) {
+        const QRect placed(offset * dpr, f.view.size() * dpr);
+        const double step = 1 / dpr;
+        // Near the end, the rows below the text blend with the background.
+        for (const double whole : {10.0, end}) {
+            const QImage at = f.paintedAt(whole, dpr), next = f.paintedAt(whole + step, dpr);
+            for (const QImage::Format format :
+                 {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied,
+                  QImage::Format_RGB888}) {
+                const auto where = [&] {
+                    return testing::Message() << "at " << whole << ", " << dpr << "x, " << format;
+                };
+                f.view.setScrollPosition(whole + step / 4);
+                QImage target((f.view.size() + QSize(20, 12)) * dpr, format);
+                target.setDevicePixelRatio(dpr);
+                target.fill(Qt::green);
+                f.view.render(&target, offset);
+                target.setDevicePixelRatio(1);
+                const QImage view = target.copy(placed).convertToFormat(QImage::Format_RGB32);
+                EXPECT_LE(blendError(view, at, next, 0.25), 1) << where();
+                QImage around = target.convertToFormat(QImage::Format_RGB32);
+                QPainter(&around).fillRect(placed, Qt::green);
+                QImage green(around.size(), QImage::Format_RGB32);
+                green.fill(Qt::green);
+                EXPECT_EQ(around, green) << where();
+            }
         }
     }
 }

@@ -68,7 +68,7 @@ void blendRowPortable(QRgb *dst, const QRgb *a, const QRgb *b, int n, int w)
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-__attribute__((target("avx2"))) inline __m256i mix(__m256i x, __m256i y, __m256i weight)
+__attribute__((target("avx2"))) inline __m256i mixAvx2(__m256i x, __m256i y, __m256i weight)
 {
     return _mm256_add_epi16(x, _mm256_mulhrs_epi16(_mm256_sub_epi16(y, x), weight));
 }
@@ -86,16 +86,19 @@ __attribute__((target("avx2"))) void blendRowAvx2(QRgb *dst, const QRgb *a, cons
         const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + i));
         // Unpacking and packing work within each 128-bit lane, so the pixels keep their order.
         const __m256i low =
-            mix(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero), weight);
+            mixAvx2(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero), weight);
         const __m256i high =
-            mix(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero), weight);
+            mixAvx2(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero), weight);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), _mm256_packus_epi16(low, high));
     }
     blendRowPortable(dst + i, a + i, b + i, n - i, w);
 }
 
 using BlendRow = void (*)(QRgb *, const QRgb *, const QRgb *, int, int);
-const BlendRow blendRow = __builtin_cpu_supports("avx2") ? blendRowAvx2 : blendRowPortable;
+const BlendRow blendRow = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? blendRowAvx2 : blendRowPortable;
+}();
 #else
 constexpr auto blendRow = blendRowPortable;
 #endif
@@ -300,8 +303,8 @@ int ScriptView::drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dp
 
 void ScriptView::paintEvent(QPaintEvent *event)
 {
-    // Painted into the backing store or a grab, the view is redirected to that device, which
-    // tells its ratio; a painter only takes the ratio of the device it ends up on.
+    // The ratio of what is painted on: the backing store, or a grab at another ratio. While Qt
+    // paints the view into either, it redirects the view there; otherwise a painter finds it.
     QPoint redirection;
     QPaintDevice *target = redirected(&redirection);
     std::optional<QPainter> painter;

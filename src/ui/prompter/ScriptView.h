@@ -22,10 +22,11 @@
 // the document live at a fractional offset would re-shape text every frame and still snap,
 // and Qt snaps a fractionally placed image to whole pixels.
 //
-// Where the paint device is a 32-bit image at whole-pixel placement (the backing store), the
-// blend is written into it directly, one pass per row from the two source rows: auto-scroll
-// paints every frame, and the two slices through QPainter cost a second pass over the
-// picture, which in the app is mostly memory traffic. Anything else takes the two slices.
+// Where all of the view is repainted into a 32-bit image at whole-pixel placement (the
+// backing store), the blend is written into it directly, one pass per row from the two source
+// rows, without a painter: auto-scroll repaints every frame, and beginning a painter on the
+// view and the two passes through it cost more than the blend itself. Anything else takes the
+// two slices.
 class ScriptView : public QWidget
 {
     Q_OBJECT

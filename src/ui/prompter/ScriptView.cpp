@@ -73,25 +73,36 @@ __attribute__((target("avx2"))) inline __m256i mixAvx2(__m256i x, __m256i y, __m
     return _mm256_add_epi16(x, _mm256_mulhrs_epi16(_mm256_sub_epi16(y, x), weight));
 }
 
+// Eight pixels from `i` on.
+__attribute__((target("avx2"))) inline void blendEightAvx2(QRgb *dst, const QRgb *a, const QRgb *b,
+                                                           int i, __m256i weight)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + i));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + i));
+    // Unpacking and packing work within each 128-bit lane, so the pixels keep their order.
+    const __m256i low =
+        mixAvx2(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero), weight);
+    const __m256i high =
+        mixAvx2(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero), weight);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), _mm256_packus_epi16(low, high));
+}
+
 // Eight pixels a step, one rounding multiply per channel: about twice the speed of the SSE2
 // loop, and auto-scroll runs it over the whole view every frame.
 __attribute__((target("avx2"))) void blendRowAvx2(QRgb *dst, const QRgb *a, const QRgb *b, int n,
                                                   int w)
 {
-    const __m256i weight = _mm256_set1_epi16(static_cast<short>(w));
-    const __m256i zero = _mm256_setzero_si256();
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(a + i));
-        const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(b + i));
-        // Unpacking and packing work within each 128-bit lane, so the pixels keep their order.
-        const __m256i low =
-            mixAvx2(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero), weight);
-        const __m256i high =
-            mixAvx2(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero), weight);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), _mm256_packus_epi16(low, high));
+    if (n < 8) {
+        blendRowPortable(dst, a, b, n, w);
+        return;
     }
-    blendRowPortable(dst + i, a + i, b + i, n - i, w);
+    const __m256i weight = _mm256_set1_epi16(static_cast<short>(w));
+    for (int i = 0; i + 8 <= n; i += 8)
+        blendEightAvx2(dst, a, b, i, weight);
+    // The last pixels as the last eight, some of them again: the target is not a source.
+    if (n % 8 != 0)
+        blendEightAvx2(dst, a, b, n - 8, weight);
 }
 
 using BlendRow = void (*)(QRgb *, const QRgb *, const QRgb *, int, int);

@@ -16,6 +16,7 @@
 #include "ui/ScreenManager.h"
 #include "ui/SystemColors.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -526,7 +527,7 @@ void PrompterWindow::rerender()
 
 bool PrompterWindow::isPreparingText() const
 {
-    return m_preparer->latestGeneration() != m_shownGeneration;
+    return m_preparer->latestGeneration() != m_shownGeneration || !m_shownComplete;
 }
 
 void PrompterWindow::requestText(const QString &content)
@@ -539,25 +540,42 @@ void PrompterWindow::requestText(const QString &content)
     request.textColor = scriptColor;
     request.textWidth = scriptView->textWidth();
     request.viewHeight = scriptView->height();
+    request.scrollPosition = scriptView->scrollPosition();
     m_preparer->prepare(std::move(request));
 }
 
 void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> &result)
 {
-    if (result->generation <= m_shownGeneration)
+    // Nothing of an older text, and a preview never after its own whole document.
+    if (result->generation < m_shownGeneration ||
+        (result->generation == m_shownGeneration && (m_shownComplete || !result->complete)))
         return;
+    if (!result->complete) {
+        // Shown only if it reaches the view's position, so that the text in view does not jump;
+        // otherwise the text before stays until the whole one comes.
+        const double end = result->document->documentLayout()->documentSize().height() +
+                           2 * ScriptView::verticalInset - scriptView->height();
+        if (scriptView->scrollPosition() > std::max(end, 0.0))
+            return;
+    }
     m_shownGeneration = result->generation;
+    m_shownComplete = result->complete;
+    m_estimatedDocumentHeight = result->estimatedDocumentHeight;
     m_lastRawContent = result->request.content;
     m_lastWordCount = result->words;
     // The view keeps its scroll position as far as the new text allows.
     scriptView->setDocument(result->document.release());
     updateStats();
-    emit textRendered();
+    if (m_shownComplete)
+        emit textRendered();
 }
 
 void PrompterWindow::updateStats()
 {
-    const double scrollable = scriptView->maximumScrollPosition();
+    // A preview's reading time is the whole text's, as far as it can be told yet.
+    const double scrollable = m_shownComplete
+                                  ? scriptView->maximumScrollPosition()
+                                  : std::max(m_estimatedDocumentHeight - scriptView->height(), 0.0);
     statsLabel->setText(
         ReadingStatistics::labelText(m_lastWordCount, scrollable, m_settings.scrollRate));
     setTextColor(statsLabel, ReadingStatistics::labelColor(m_settings.scrollRate));

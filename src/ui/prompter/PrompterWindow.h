@@ -102,7 +102,8 @@ public:
     void rerender();
     // The text on screen.
     const QString &lastRawContent() const { return m_lastRawContent; }
-    // A text is being prepared and not on screen yet.
+    // The newest text is not wholly on screen yet: being prepared, or shown as a preview of its
+    // first part.
     bool isPreparingText() const;
     // Word count and reading time of the last text at the chosen rate.
     void updateStats();
@@ -130,7 +131,8 @@ public:
     QPropertyAnimation *frameAnimation() const { return m_frameAnimation; }
 
 signals:
-    // A text (or the placeholder) has been rendered into the script view.
+    // A text (or the placeholder) has been rendered into the script view, all of it. A long
+    // text's preview comes before, without this signal.
     void textRendered();
 
 protected:
@@ -169,6 +171,9 @@ private:
     // The newest text handed over, shown or not.
     QString m_requestedContent;
     quint64 m_shownGeneration = 0;
+    // False while the text shown is a preview; then the whole text's height is estimated.
+    bool m_shownComplete = true;
+    double m_estimatedDocumentHeight = 0;
     ScriptPreparer *m_preparer = nullptr;
     std::unique_ptr<DisplayLinkScroller> m_displayLinkScroller;
     std::unique_ptr<TimerScroller> m_timerScroller;

@@ -18,9 +18,13 @@ class QThread;
 // document build and layout, once per text. The main thread only swaps in the finished,
 // laid-out document, so no script, however large or odd, holds up the window.
 //
+// A long text first comes as a preview: a document of its first paragraphs, enough to fill the
+// view a few times over from the scroll position, laid out exactly as the start of the whole
+// one. The whole document follows with the same generation.
+//
 // The newest text wins: a text still waiting is replaced by a newer one, and one in preparation
 // is given up at its next step once a newer one arrives. Results arrive in the order the texts
-// were asked for, never an older one after a newer one.
+// were asked for, never an older one after a newer one, and a preview before its whole document.
 class ScriptPreparer : public QObject
 {
     Q_OBJECT
@@ -37,16 +41,27 @@ public:
         double textWidth = 0;
         // The view's height, which centres the paste hint.
         double viewHeight = 0;
+        // The view's scroll position: a preview covers the view from there.
+        double scrollPosition = 0;
     };
 
     struct Result
     {
         quint64 generation = 0;
         Request request;
+        // Of the whole text, in a preview too.
         qint64 words = 0;
         // Laid out at request.textWidth, prepared for ScriptView, owned by the main thread.
         std::unique_ptr<QTextDocument> document;
+        // False for a preview: the document holds only the first paragraphs.
+        bool complete = true;
+        // What the whole text's ScriptView::documentHeight() will about be, for a preview;
+        // extrapolated from the part laid out.
+        double estimatedDocumentHeight = 0;
     };
+
+    // A text shorter than this never comes as a preview (UTF-16 units of the rendered text).
+    static constexpr qsizetype previewMinimumLength = 32 * 1024;
 
     explicit ScriptPreparer(QObject *parent = nullptr);
     // Gives up the text in preparation at its next step and waits for the thread.
@@ -60,9 +75,11 @@ public:
     quint64 latestGeneration() const { return m_generation; }
 
     // The work itself, on the calling thread; `stop` is asked between steps and gives up the
-    // work (nullopt) when true. The document lives on the calling thread.
+    // work (nullopt) when true. The document lives on the calling thread. Given `preview`, a
+    // long text's preview is handed to it first.
     static std::optional<Result> build(const Request &request,
-                                       const std::function<bool()> &stop = {});
+                                       const std::function<bool()> &stop = {},
+                                       const std::function<void(Result)> &preview = {});
 
 signals:
     // Main thread, in the order of the requests.
@@ -82,6 +99,8 @@ private:
         bool quit = false;
     };
     static void run(const std::shared_ptr<State> &state, ScriptPreparer *owner);
+    // Hands `result` to the main thread, unless the owner is gone.
+    static void post(State &state, ScriptPreparer *owner, Result result);
     // Starts the thread when it could not be started before; false while it still cannot.
     bool threadRunning();
 

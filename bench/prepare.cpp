@@ -1,8 +1,8 @@
 // What the user waits for between a new script and its first frame, against a plain Qt prompter
-// doing the same: the app's preparation (render, word count, document build, whole layout; the
-// work of its preparing thread) against QTextDocument::setMarkdown plus the whole layout, on the
-// same script, in alternating rounds of the same run. Also the main thread's share: swapping the
-// prepared document into a shown ScriptView and painting its first frame.
+// doing the same: the app's preparation (render, word count, document build, whole layout, the
+// first strips; the work of its preparing thread) against QTextDocument::setMarkdown plus the whole
+// layout, on the same script, in alternating rounds of the same run. Also the main thread's share:
+// swapping the prepared document into a shown ScriptView and painting its first frame.
 //
 // bench_prepare [rounds [case]]   (offscreen platform unless QT_QPA_PLATFORM says otherwise)
 #include "ui/Fonts.h"
@@ -103,8 +103,13 @@ int main(int argc, char **argv)
             ScriptPreparer::Request request;
             request.content = c.text;
             request.textWidth = textWidth;
+            request.viewHeight = view.height();
+            request.strips = view.stripGeometry();
             std::optional<ScriptPreparer::Result> result;
-            ours.push_back(timeMs([&] { result = ScriptPreparer::build(request); }));
+            ours.push_back(timeMs([&] {
+                result = ScriptPreparer::build(request);
+                ScriptPreparer::renderStrips(*result, 0);
+            }));
 
             peer.push_back(timeMs([&] {
                 QTextDocument document;
@@ -117,7 +122,7 @@ int main(int argc, char **argv)
 
             // The main thread's part: the swap and the first frame.
             swap.push_back(timeMs([&] {
-                view.setDocument(result->document.release());
+                view.setDocument(result->document.release(), std::move(result->strips));
                 view.render(&frame);
             }));
         }

@@ -99,6 +99,8 @@ PrompterWindow::PrompterWindow(AppSettings &settings, QWidget *parent)
     connect(m_preparer, &ScriptPreparer::prepared, this, &PrompterWindow::showPrepared);
 
     setupUI();
+    connect(scriptView, &ScriptView::scrollPositionChanged, m_preparer,
+            &ScriptPreparer::setScrollPosition);
     // A long script's document takes a while to delete; that happens beside the main thread.
     scriptView->retireDocument =
         [preparer = QPointer<ScriptPreparer>(m_preparer)](QTextDocument *document) {
@@ -541,6 +543,9 @@ void PrompterWindow::requestText(const QString &content)
     request.textWidth = scriptView->textWidth();
     request.viewHeight = scriptView->height();
     request.scrollPosition = scriptView->scrollPosition();
+    request.strips = scriptView->stripGeometry();
+    request.logicalDpi = Fonts::logicalDpi();
+    m_preparer->setScrollPosition(request.scrollPosition);
     m_preparer->prepare(std::move(request));
 }
 
@@ -564,7 +569,7 @@ void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> 
     m_lastRawContent = result->request.content;
     m_lastWordCount = result->words;
     // The view keeps its scroll position as far as the new text allows.
-    scriptView->setDocument(result->document.release());
+    scriptView->setDocument(result->document.release(), std::move(result->strips));
     updateStats();
     if (m_shownComplete)
         emit textRendered();

@@ -175,6 +175,7 @@ std::optional<ScriptPreparer::Result>
 ScriptPreparer::build(const Request &request, const std::function<bool()> &stop,
                       const std::function<void(Result)> &preview)
 {
+    const Fonts::ScopedDpi dpi(request.logicalDpi);
     Result result;
     result.request = request;
     result.words = MarkdownRenderer::wordCount(request.content);
@@ -254,12 +255,28 @@ void ScriptPreparer::run(const std::shared_ptr<State> &state, ScriptPreparer *ow
         };
         const auto handOver = [&](Result result) {
             result.generation = generation;
+            // Rendered here, so that the view's first frame of the new text renders nothing.
+            renderStrips(result, state->position);
             post(*state, owner, std::move(result));
         };
         std::optional<Result> result = build(job->second, superseded, handOver);
         if (result)
             handOver(std::move(*result));
     }
+}
+
+void ScriptPreparer::renderStrips(Result &result, double position)
+{
+    const ScriptView::StripGeometry &geometry = result.request.strips;
+    if (geometry.width <= 0 || geometry.devicePixelRatio <= 0)
+        return;
+    const auto [first, last] =
+        ScriptView::stripsAround(position, result.request.viewHeight,
+                                 documentHeight(*result.document), geometry.devicePixelRatio);
+    result.strips.geometry = geometry;
+    for (int index = first; index <= last; ++index)
+        result.strips.images.emplace(index,
+                                     ScriptView::renderStrip(*result.document, index, geometry));
 }
 
 void ScriptPreparer::post(State &state, ScriptPreparer *owner, Result result)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ui/prompter/ScriptView.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -43,6 +46,11 @@ public:
         double viewHeight = 0;
         // The view's scroll position: a preview covers the view from there.
         double scrollPosition = 0;
+        // The view's strips (ScriptView::stripGeometry()): those it shows first are rendered
+        // ahead. None without a width.
+        ScriptView::StripGeometry strips;
+        // Fonts::logicalDpi(), taken on the main thread; 0 asks the screen (main thread only).
+        double logicalDpi = 0;
     };
 
     struct Result
@@ -58,6 +66,8 @@ public:
         // What the whole text's ScriptView::documentHeight() will about be, for a preview;
         // extrapolated from the part laid out.
         double estimatedDocumentHeight = 0;
+        // The strips the view shows first, at the scroll position it had when they were made.
+        ScriptView::Strips strips;
     };
 
     // A text shorter than this never comes as a preview (UTF-16 units of the rendered text).
@@ -73,6 +83,9 @@ public:
     void retire(QTextDocument *document);
     // The generation of the newest request.
     quint64 latestGeneration() const { return m_generation; }
+    // Main thread: where the view is now, for the strips rendered ahead of a document that took
+    // a while.
+    void setScrollPosition(double position) { m_state->position = position; }
 
     // The work itself, on the calling thread; `stop` is asked between steps and gives up the
     // work (nullopt) when true. The document lives on the calling thread. Given `preview`, a
@@ -80,6 +93,9 @@ public:
     static std::optional<Result> build(const Request &request,
                                        const std::function<bool()> &stop = {},
                                        const std::function<void(Result)> &preview = {});
+    // Renders the strips a view with the request's geometry shows first at `position`, into
+    // result.strips. On the thread that owns the document.
+    static void renderStrips(Result &result, double position);
 
 signals:
     // Main thread, in the order of the requests.
@@ -95,6 +111,7 @@ private:
         std::optional<std::pair<quint64, Request>> waiting;
         std::vector<QTextDocument *> retired;
         quint64 newest = 0;
+        std::atomic<double> position = 0;
         // Set by the destructor; from then on the thread posts nothing.
         bool quit = false;
     };

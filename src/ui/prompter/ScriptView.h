@@ -28,6 +28,23 @@ public:
     explicit ScriptView(QWidget *parent = nullptr);
     ~ScriptView() override;
 
+    // What a strip is rendered for; a strip rendered for other values is of no use.
+    struct StripGeometry
+    {
+        qreal devicePixelRatio = 1;
+        // The view's width.
+        int width = 0;
+        QColor background{Qt::black};
+        QColor textColor{Qt::white};
+        bool operator==(const StripGeometry &) const = default;
+    };
+    // Strips rendered ahead, by index, for a document not shown yet.
+    struct Strips
+    {
+        StripGeometry geometry;
+        std::map<int, QImage> images;
+    };
+
     // Space between the view's edges and the text, as the text container's inset; the
     // horizontal side also keeps the usual line-fragment padding of 5.
     static constexpr double horizontalInset = 15;
@@ -43,11 +60,22 @@ public:
     // document margin. The scroll position is kept, as far as the new document allows.
     // A document already given prepareDocument() at the view's text width, and laid out there,
     // is shown without any layout on this thread.
+    // Strips rendered for the view's geometry are taken, so that its first frame renders none.
+    void setDocument(QTextDocument *document, Strips strips);
     void setDocument(QTextDocument *document);
     // Gives `document` the view's layout geometry for a text width of `width`; touches only
     // what differs, since each change lays the whole document out again. Any thread that owns
     // the document.
     static void prepareDocument(QTextDocument &document, double width);
+    // What strips are rendered for now, as far as the main thread can tell before a paint.
+    StripGeometry stripGeometry() const;
+    // Strip `index` of `document`, laid out for this view: any thread that owns the document.
+    static QImage renderStrip(const QTextDocument &document, int index,
+                              const StripGeometry &geometry);
+    // The indices of the strips a view `viewHeight` high shows at `position` in a document of
+    // `documentHeight` (ScriptView::documentHeight()), and the neighbours it renders next.
+    static std::pair<int, int> stripsAround(double position, double viewHeight,
+                                            double documentHeight, qreal devicePixelRatio);
     // Takes the documents the view lets go of, instead of deleting them here: a long script's
     // document takes a while to delete. Given an object without parent, living on this thread.
     std::function<void(QTextDocument *)> retireDocument;

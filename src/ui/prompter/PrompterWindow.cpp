@@ -101,6 +101,8 @@ PrompterWindow::PrompterWindow(AppSettings &settings, QWidget *parent)
     setupUI();
     connect(scriptView, &ScriptView::scrollPositionChanged, m_preparer,
             &ScriptPreparer::setScrollPosition);
+    // A long script is laid out at a new width by the preparer, not here.
+    connect(scriptView, &ScriptView::layoutOutdated, this, &PrompterWindow::rerender);
     // A long script's document takes a while to delete; that happens beside the main thread.
     scriptView->retireDocument =
         [preparer = QPointer<ScriptPreparer>(m_preparer)](QTextDocument *document) {

@@ -97,8 +97,8 @@ public:
     // overtaken by a newer one before it is ready is never shown. "PLACEHOLDER" shows the paste
     // hint.
     void updateText(const QString &content);
-    // Renders the newest text again (after a font, size or screen change); nothing before the
-    // first text.
+    // Renders the newest text again (after a font, size or screen change, or for a new width
+    // of the view that its long document is not laid out at); nothing before the first text.
     void rerender();
     // The text on screen.
     const QString &lastRawContent() const { return m_lastRawContent; }

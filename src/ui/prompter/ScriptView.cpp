@@ -74,7 +74,7 @@ void ScriptView::setDocument(QTextDocument *document, Strips strips)
     m_document = document;
     if (document) {
         document->setParent(this);
-        prepareDocument(*document, textWidth());
+        prepareDocument(*document, laysOutHere(*document) ? textWidth() : document->textWidth());
         connect(document, &QTextDocument::contentsChanged, this, [this] {
             invalidate();
             m_rangeCheck.start();
@@ -96,6 +96,13 @@ void ScriptView::setDocument(QTextDocument *document, Strips strips)
         m_stripWidth = static_cast<int>(std::ceil(width() * m_stripDpr));
     }
     syncRange();
+    if (document && document->textWidth() != textWidth())
+        emit layoutOutdated();
+}
+
+bool ScriptView::laysOutHere(const QTextDocument &document)
+{
+    return document.textWidth() <= 0 || document.characterCount() <= relayoutLimit;
 }
 
 ScriptView::StripGeometry ScriptView::stripGeometry() const
@@ -151,7 +158,7 @@ double ScriptView::documentHeight() const
     if (!m_document)
         return 0;
     // A hidden view gets its resize event only when shown; the height must follow already.
-    if (m_document->textWidth() != textWidth())
+    if (m_document->textWidth() != textWidth() && laysOutHere(*m_document))
         m_document->setTextWidth(textWidth());
     return m_document->documentLayout()->documentSize().height() + 2 * verticalInset;
 }
@@ -193,8 +200,10 @@ void ScriptView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (event->size().width() != event->oldSize().width()) {
-        if (m_document)
+        if (m_document && laysOutHere(*m_document))
             m_document->setTextWidth(textWidth());
+        else if (m_document && m_document->textWidth() != textWidth())
+            emit layoutOutdated();
         invalidate();
     }
     syncRange();

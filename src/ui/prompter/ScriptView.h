@@ -54,12 +54,16 @@ public:
     static constexpr int stripRows = 512;
     // One wheel notch without precise deltas scrolls three of these.
     static constexpr double wheelLineStep = 20;
+    // A document of up to this many characters is laid out again here when the width changes,
+    // in a few milliseconds; a longer one keeps its layout, clipped or padded, until one laid
+    // out at the new width replaces it (layoutOutdated()).
+    static constexpr int relayoutLimit = 4096;
 
     // Takes ownership of `document` (it becomes a child of the view) and deletes the one shown
-    // before. The view owns the document's layout geometry: it sets its text width and a zero
-    // document margin. The scroll position is kept, as far as the new document allows.
-    // A document already given prepareDocument() at the view's text width, and laid out there,
-    // is shown without any layout on this thread.
+    // before. The view owns the document's layout geometry: it sets its text width (but see
+    // relayoutLimit) and a zero document margin. The scroll position is kept, as far as the new
+    // document allows. A document already given prepareDocument() at the view's text width, and
+    // laid out there, is shown without any layout on this thread.
     // Strips rendered for the view's geometry are taken, so that its first frame renders none.
     void setDocument(QTextDocument *document, Strips strips);
     void setDocument(QTextDocument *document);
@@ -108,6 +112,9 @@ signals:
     void scrollRangeChanged(double maximumPosition);
     // A plain wheel or trackpad gesture moved the text (not the auto-scroll).
     void userScrolled();
+    // The document shown is laid out at another width than the view's and too long to lay out
+    // again here: it wants replacing by one laid out at textWidth().
+    void layoutOutdated();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -115,6 +122,8 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    // Whether a new width is given to `document` here rather than waited for.
+    static bool laysOutHere(const QTextDocument &document);
     void invalidate();
     void syncRange();
     const QImage &strip(int index, qreal dpr);

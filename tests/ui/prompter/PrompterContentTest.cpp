@@ -321,6 +321,28 @@ TEST_F(PrompterContentTest, ALongTextShowsItsStartFirstThenTheWholeInPlace)
     EXPECT_NEAR(seconds(previewStats), whole, whole * 0.2) << previewStats.toStdString();
 }
 
+TEST_F(PrompterContentTest, ANewWidthLaysALongTextOutBesideTheMainThread)
+{
+    // Shown: a hidden widget hears of its new size only when shown.
+    window->show();
+    const QString large = longScript(3000);
+    show(large);
+    window->performScroll(-400);
+    QPointer<QTextDocument> old = view().document();
+    const double oldWidth = old->textWidth();
+    settings.width = 400;
+    window->updateFrame();
+    ASSERT_LT(view().textWidth(), oldWidth);
+    EXPECT_EQ(old->textWidth(), oldWidth) << "laid out again on the main thread";
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view().document() != old && !window->isPreparingText(); }, 60000));
+    EXPECT_EQ(window->lastRawContent(), large);
+    EXPECT_EQ(view().document()->blockCount(), 3000);
+    EXPECT_EQ(view().document()->textWidth(), view().textWidth());
+    EXPECT_EQ(view().scrollPosition(), 400);
+}
+
 TEST_F(PrompterContentTest, ClosingWhilePreparingALargeScriptGivesItUp)
 {
     QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);

@@ -203,15 +203,44 @@ TEST(ScriptViewTest, EditsInOneGoDoNotLoseThePosition)
     EXPECT_DOUBLE_EQ(f.view.scrollPosition(), 0) << "a text that really is gone clamps";
 }
 
-TEST(ScriptViewTest, NarrowerViewWrapsTheTextAgain)
+TEST(ScriptViewTest, NarrowerViewWrapsAShortTextAgainAndLeavesALongOneToBeLaidOutElsewhere)
 {
-    ViewFixture f;
-    const double wide = f.view.documentHeight();
-    const QImage before = f.paintedAt(0);
-    f.view.resize(250, 146);
-    EXPECT_DOUBLE_EQ(f.view.document()->textWidth(), 250 - 40);
-    EXPECT_GT(f.view.documentHeight(), wide);
-    EXPECT_NE(rows(f.paintedAt(0), 0, 146), rows(before, 0, 146).copy(0, 0, 250, 146));
+    for (const int lines : {60, 200}) {
+        SCOPED_TRACE(lines);
+        ViewFixture f(lines);
+        const bool here = f.view.document()->characterCount() <= ScriptView::relayoutLimit;
+        ASSERT_EQ(here, lines == 60);
+        const double wide = f.view.documentHeight();
+        const QImage before = f.paintedAt(0);
+        QSignalSpy outdated(&f.view, &ScriptView::layoutOutdated);
+        f.view.resize(250, 146);
+        const QImage after = f.paintedAt(0);
+        if (here) {
+            EXPECT_DOUBLE_EQ(f.view.document()->textWidth(), 250 - 40);
+            EXPECT_GT(f.view.documentHeight(), wide);
+            EXPECT_NE(rows(after, 0, 146), rows(before, 0, 146).copy(0, 0, 250, 146));
+            EXPECT_EQ(outdated.count(), 0);
+            continue;
+        }
+        // The old layout, clipped, until a document laid out at the new width comes.
+        EXPECT_DOUBLE_EQ(f.view.document()->textWidth(), 430 - 40);
+        EXPECT_DOUBLE_EQ(f.view.documentHeight(), wide);
+        EXPECT_EQ(after, before.copy(0, 0, 250, 146));
+        EXPECT_EQ(outdated.count(), 1);
+
+        // One laid out at another width still is not laid out again here; one at the view's is
+        // what was asked for.
+        QTextDocument *stale = script(lines);
+        ScriptView::prepareDocument(*stale, 430 - 40);
+        f.view.setDocument(stale);
+        EXPECT_DOUBLE_EQ(stale->textWidth(), 430 - 40);
+        EXPECT_EQ(outdated.count(), 2);
+        QTextDocument *fresh = script(lines);
+        ScriptView::prepareDocument(*fresh, 250 - 40);
+        f.view.setDocument(fresh);
+        EXPECT_GT(f.view.documentHeight(), wide);
+        EXPECT_EQ(outdated.count(), 2);
+    }
 }
 
 TEST(ScriptViewTest, LongScriptsHoldOnlyTheStripsNearTheView)

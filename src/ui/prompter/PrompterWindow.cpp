@@ -544,9 +544,17 @@ void PrompterWindow::requestText(const QString &content)
     request.textColor = scriptColor;
     request.textWidth = scriptView->textWidth();
     request.viewHeight = scriptView->height();
+    request.logicalDpi = Fonts::logicalDpi();
+    // The newest request is shown, or will be: the same document again would change nothing.
+    if (m_lastRequest && m_lastRequest->makesTheSameDocument(request))
+        return;
+    // A new layout of the same text (a font size, a width) keeps its word count.
+    if (!m_lastRequest || m_lastRequest->content != content)
+        m_lastWords.reset();
+    request.words = m_lastWords;
     request.scrollPosition = scriptView->scrollPosition();
     request.strips = scriptView->stripGeometry();
-    request.logicalDpi = Fonts::logicalDpi();
+    m_lastRequest = request;
     m_preparer->setScrollPosition(request.scrollPosition);
     m_preparer->prepare(std::move(request));
 }
@@ -570,6 +578,8 @@ void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> 
     m_estimatedDocumentHeight = result->estimatedDocumentHeight;
     m_lastRawContent = result->request.content;
     m_lastWordCount = result->words;
+    if (!m_lastWords && m_lastRequest && result->request.content == m_lastRequest->content)
+        m_lastWords = result->words;
     // The view keeps its scroll position as far as the new text allows.
     scriptView->setDocument(result->document.release(), std::move(result->strips));
     updateStats();

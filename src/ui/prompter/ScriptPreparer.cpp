@@ -178,7 +178,7 @@ ScriptPreparer::build(const Request &request, const std::function<bool()> &stop,
     const Fonts::ScopedDpi dpi(request.logicalDpi);
     Result result;
     result.request = request;
-    result.words = MarkdownRenderer::wordCount(request.content);
+    result.words = request.words ? *request.words : MarkdownRenderer::wordCount(request.content);
     if (stop && stop())
         return std::nullopt;
 

@@ -51,6 +51,18 @@ public:
         ScriptView::StripGeometry strips;
         // Fonts::logicalDpi(), taken on the main thread; 0 asks the screen (main thread only).
         double logicalDpi = 0;
+        // The content's word count when known already: not counted again.
+        std::optional<qint64> words;
+
+        // Whether the document built for `other` is the same: what only moves the view or
+        // paints it (position, strips, the count) does not count.
+        bool makesTheSameDocument(const Request &other) const
+        {
+            return content == other.content && placeholder == other.placeholder &&
+                   fontSize == other.fontSize && textColor == other.textColor &&
+                   textWidth == other.textWidth && viewHeight == other.viewHeight &&
+                   logicalDpi == other.logicalDpi;
+        }
     };
 
     struct Result

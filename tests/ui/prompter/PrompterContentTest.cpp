@@ -141,6 +141,30 @@ TEST_F(PrompterContentTest, EmptyTextAndRerender)
     EXPECT_EQ(view().document()->toPlainText(), "Hello world");
 }
 
+TEST_F(PrompterContentTest, OnlyWhatChangesTheDocumentIsPreparedAgain)
+{
+    show(QStringLiteral("**Hello** world"));
+    const auto *preparer = window->findChild<ScriptPreparer *>();
+    const quint64 shown = preparer->latestGeneration();
+    settings.scrollRate = ScrollRate::fast;
+    window->rerender();
+    window->updateText(QStringLiteral("**Hello** world"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preparer->latestGeneration(), shown) << "nothing new to show";
+
+    // A new size lays the same text out again, with its count.
+    settings.fontSize = 30;
+    QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
+    window->rerender();
+    EXPECT_EQ(preparer->latestGeneration(), shown + 1);
+    ASSERT_TRUE(rendered.wait(5000));
+    EXPECT_TRUE(window->statsLabel->text().startsWith("2 words"))
+        << window->statsLabel->text().toStdString();
+    show(QStringLiteral("one two three"));
+    EXPECT_TRUE(window->statsLabel->text().startsWith("3 words"))
+        << window->statsLabel->text().toStdString();
+}
+
 TEST_F(PrompterContentTest, StatisticsFollowTheScrollableHeightAndRate)
 {
     show(longScript(80));

@@ -400,7 +400,7 @@ void PrompterWindow::updateSourceIndicator(SourceType sourceType)
 
 void PrompterWindow::updateScroller()
 {
-    scroller->setScrollState(scriptView->scrollPosition(), scriptView->maximumScrollPosition(),
+    scroller->setScrollState(scriptView->scrollPosition(), scrollableHeight(),
                              scriptView->height());
 }
 
@@ -587,14 +587,17 @@ void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> 
         emit textRendered();
 }
 
+double PrompterWindow::scrollableHeight() const
+{
+    // A preview stands for the whole text, as far as its height can be told yet.
+    return m_shownComplete ? scriptView->maximumScrollPosition()
+                           : std::max(m_estimatedDocumentHeight - scriptView->height(), 0.0);
+}
+
 void PrompterWindow::updateStats()
 {
-    // A preview's reading time is the whole text's, as far as it can be told yet.
-    const double scrollable = m_shownComplete
-                                  ? scriptView->maximumScrollPosition()
-                                  : std::max(m_estimatedDocumentHeight - scriptView->height(), 0.0);
     statsLabel->setText(
-        ReadingStatistics::labelText(m_lastWordCount, scrollable, m_settings.scrollRate));
+        ReadingStatistics::labelText(m_lastWordCount, scrollableHeight(), m_settings.scrollRate));
     setTextColor(statsLabel, ReadingStatistics::labelColor(m_settings.scrollRate));
 }
 

@@ -153,6 +153,8 @@ private:
     void applyCornerStyle();
     void updateWindowShape();
     void updateScroller();
+    // How far the text scrolls: for a preview, the whole text's estimate.
+    double scrollableHeight() const;
     void requestText(const QString &content);
     void showPrepared(const std::shared_ptr<ScriptPreparer::Result> &result);
     void setupScrolling();

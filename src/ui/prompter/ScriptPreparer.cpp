@@ -77,7 +77,7 @@ std::optional<std::unique_ptr<QTextDocument>> buildPreview(const ScriptPreparer:
 {
     constexpr int screens = 3;
     const double wanted = request.scrollPosition + screens * std::max(request.viewHeight, 200.0);
-    for (qsizetype limit = 8 * 1024; limit * 4 <= styled.length(); limit *= 4) {
+    for (qsizetype limit = 2 * 1024; limit * 4 <= styled.length(); limit *= 4) {
         auto document = std::make_unique<QTextDocument>();
         const std::optional<qsizetype> end =
             StyledTextDocument::fillStart(*document, styled, limit, stop);

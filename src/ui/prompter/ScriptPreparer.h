@@ -83,7 +83,7 @@ public:
     };
 
     // A text shorter than this never comes as a preview (UTF-16 units of the rendered text).
-    static constexpr qsizetype previewMinimumLength = 32 * 1024;
+    static constexpr qsizetype previewMinimumLength = 8 * 1024;
 
     explicit ScriptPreparer(QObject *parent = nullptr);
     // Gives up the text in preparation at its next step and waits for the thread.

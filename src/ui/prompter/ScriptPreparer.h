@@ -55,13 +55,14 @@ public:
         std::optional<qint64> words;
 
         // Whether the document built for `other` is the same: what only moves the view or
-        // paints it (position, strips, the count) does not count.
+        // paints it (position, strips, the count, the height but for the paste hint) does not
+        // count.
         bool makesTheSameDocument(const Request &other) const
         {
             return content == other.content && placeholder == other.placeholder &&
                    fontSize == other.fontSize && textColor == other.textColor &&
-                   textWidth == other.textWidth && viewHeight == other.viewHeight &&
-                   logicalDpi == other.logicalDpi;
+                   textWidth == other.textWidth && logicalDpi == other.logicalDpi &&
+                   (!placeholder || viewHeight == other.viewHeight);
         }
     };
 

@@ -148,6 +148,9 @@ TEST_F(PrompterContentTest, OnlyWhatChangesTheDocumentIsPreparedAgain)
     const quint64 shown = preparer->latestGeneration();
     settings.scrollRate = ScrollRate::fast;
     window->rerender();
+    settings.height = 300;
+    window->updateFrame();
+    window->rerender();
     window->updateText(QStringLiteral("**Hello** world"));
     QCoreApplication::processEvents();
     EXPECT_EQ(preparer->latestGeneration(), shown) << "nothing new to show";
@@ -163,6 +166,14 @@ TEST_F(PrompterContentTest, OnlyWhatChangesTheDocumentIsPreparedAgain)
     show(QStringLiteral("one two three"));
     EXPECT_TRUE(window->statsLabel->text().startsWith("3 words"))
         << window->statsLabel->text().toStdString();
+
+    // The paste hint is centred in the view: a new height moves it.
+    show(QStringLiteral("PLACEHOLDER"));
+    const quint64 hint = preparer->latestGeneration();
+    settings.height = 400;
+    window->updateFrame();
+    window->rerender();
+    EXPECT_EQ(preparer->latestGeneration(), hint + 1);
 }
 
 TEST_F(PrompterContentTest, StatisticsFollowTheScrollableHeightAndRate)

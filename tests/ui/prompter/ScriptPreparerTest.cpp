@@ -16,7 +16,7 @@ QString mixedScript(int sections)
 {
     QString text;
     for (int i = 1; i <= sections; ++i) {
-        text += QStringLiteral("# Part %1\n\nThe talk goes on with **bold** and _italic_ words, "
+        text += QStringLiteral("# Section %1\n\nThe talk goes on with **bold** and _italic_ words, "
                                "long enough to wrap once or twice in the view.\n\n"
                                "- first point\n- second point\n\n")
                     .arg(i);

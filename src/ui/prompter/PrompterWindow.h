@@ -96,7 +96,8 @@ public:
     // Hands a new script to the window; callable from any thread. It is rendered and laid out
     // off the main thread and swapped in when ready, in the order the texts arrived; a text
     // overtaken by a newer one before it is ready is never shown. "PLACEHOLDER" shows the paste
-    // hint.
+    // hint. A long text first shows a preview of its beginning where that covers the view;
+    // scrolling stops at the preview's end until the whole text follows in place.
     void updateText(const QString &content);
     // Renders the newest text again (after a font, size or screen change, or for a new width
     // of the view that its long document is not laid out at); nothing before the first text.

@@ -76,8 +76,9 @@ public:
     // Strip `index` of `document`, laid out for this view: any thread that owns the document.
     static QImage renderStrip(const QTextDocument &document, int index,
                               const StripGeometry &geometry);
-    // The indices of the strips a view `viewHeight` high shows at `position` in a document of
-    // `documentHeight` (ScriptView::documentHeight()), and the neighbours it renders next.
+    // The first and last index (inclusive) of the strips a view `viewHeight` high shows at
+    // `position` in a document of `documentHeight` (as documentHeight() counts it), with the
+    // neighbours it renders next.
     static std::pair<int, int> stripsAround(double position, double viewHeight,
                                             double documentHeight, qreal devicePixelRatio);
     // Takes the documents the view lets go of, instead of deleting them here: a long script's

@@ -5,6 +5,7 @@
 #include "ui/prompter/ScriptView.h"
 #include "ui/prompter/StyledTextDocument.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QTextBlock>
@@ -241,7 +242,11 @@ void ScriptPreparer::run(const std::shared_ptr<State> &state, ScriptPreparer *ow
             if (!quit)
                 job.swap(state->waiting);
         }
-        // Documents the view let go of: they belong to this thread now.
+        // Documents the view let go of: they belong to this thread now. A layout timer still
+        // running when one moved here is taken over by a call queued to this thread, delivered
+        // first, so that deleting the document stops it here (rather than leaking the handover).
+        if (!retired.empty())
+            QCoreApplication::sendPostedEvents();
         for (QTextDocument *document : retired)
             delete document;
         if (quit)
@@ -281,6 +286,14 @@ void ScriptPreparer::renderStrips(Result &result, double position)
 
 void ScriptPreparer::post(State &state, ScriptPreparer *owner, Result result)
 {
+    // The layout's timers (its size report, after a layout) fire here first: a timer moving
+    // with its object to another thread is taken over there by a queued call, which leaks when
+    // the object goes before that call is delivered.
+    if (QAbstractEventDispatcher *dispatcher = QThread::currentThread()->eventDispatcher()) {
+        QObject *layout = result.document->documentLayout();
+        for (int turn = 0; turn < 100 && !dispatcher->registeredTimers(layout).isEmpty(); ++turn)
+            dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+    }
     const std::lock_guard lock(state.mutex);
     // The owner is alive exactly while quit is unset, and it is set under this lock.
     if (state.quit)

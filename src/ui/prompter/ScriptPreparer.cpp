@@ -5,7 +5,6 @@
 #include "ui/prompter/ScriptView.h"
 #include "ui/prompter/StyledTextDocument.h"
 
-#include <QAbstractEventDispatcher>
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QTextBlock>
@@ -121,6 +120,17 @@ ScriptPreparer::~ScriptPreparer()
     // document and laying it out stop at once; rendering and the word count run to their end.
     m_thread->wait();
     delete m_thread;
+    // A document moved here with its layout's timer running has it taken over by a call queued
+    // to its layout, before the call that brings the document. Documents not received yet go
+    // now with those calls: their takeover is delivered first, or it leaks.
+    for (QTextDocument *document : m_state->inFlight)
+        QCoreApplication::sendPostedEvents(document->documentLayout(), QEvent::MetaCall);
+}
+
+void ScriptPreparer::received(QTextDocument *document)
+{
+    const std::lock_guard lock(m_state->mutex);
+    std::erase(m_state->inFlight, document);
 }
 
 bool ScriptPreparer::threadRunning()
@@ -286,21 +296,19 @@ void ScriptPreparer::renderStrips(Result &result, double position)
 
 void ScriptPreparer::post(State &state, ScriptPreparer *owner, Result result)
 {
-    // The layout's timers (its size report, after a layout) fire here first: a timer moving
-    // with its object to another thread is taken over there by a queued call, which leaks when
-    // the object goes before that call is delivered.
-    if (QAbstractEventDispatcher *dispatcher = QThread::currentThread()->eventDispatcher()) {
-        QObject *layout = result.document->documentLayout();
-        for (int turn = 0; turn < 100 && !dispatcher->registeredTimers(layout).isEmpty(); ++turn)
-            dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
-    }
     const std::lock_guard lock(state.mutex);
     // The owner is alive exactly while quit is unset, and it is set under this lock.
     if (state.quit)
         return;
     // Handed over whole: from here on the main thread owns the document and its layout.
     result.document->moveToThread(QCoreApplication::instance()->thread());
+    state.inFlight.push_back(result.document.get());
     auto shared = std::make_shared<Result>(std::move(result));
     QMetaObject::invokeMethod(
-        owner, [owner, shared] { emit owner->prepared(shared); }, Qt::QueuedConnection);
+        owner,
+        [owner, shared] {
+            owner->received(shared->document.get());
+            emit owner->prepared(shared);
+        },
+        Qt::QueuedConnection);
 }

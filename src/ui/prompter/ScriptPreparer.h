@@ -123,6 +123,8 @@ private:
         // Guarded by mutex.
         std::optional<std::pair<quint64, Request>> waiting;
         std::vector<QTextDocument *> retired;
+        // Posted to the main thread, not received there yet.
+        std::vector<QTextDocument *> inFlight;
         quint64 newest = 0;
         std::atomic<double> position = 0;
         // Set by the destructor; from then on the thread posts nothing.
@@ -131,6 +133,8 @@ private:
     static void run(const std::shared_ptr<State> &state, ScriptPreparer *owner);
     // Hands `result` to the main thread, unless the owner is gone.
     static void post(State &state, ScriptPreparer *owner, Result result);
+    // Main thread: `document` has arrived.
+    void received(QTextDocument *document);
     // Starts the thread when it could not be started before; false while it still cannot.
     bool threadRunning();
 

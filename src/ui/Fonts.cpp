@@ -32,7 +32,22 @@ QFont::Weight qtWeight(FontDescriptor::Weight weight)
     return QFont::Normal;
 }
 
+// Set by ScopedDpi; 0 asks the primary screen.
+thread_local double threadDpi = 0;
+
 } // namespace
+
+Fonts::ScopedDpi::ScopedDpi(double dpi)
+    : m_previous(threadDpi)
+{
+    if (dpi > 0)
+        threadDpi = dpi;
+}
+
+Fonts::ScopedDpi::~ScopedDpi()
+{
+    threadDpi = m_previous;
+}
 
 QString Fonts::systemFamily()
 {
@@ -47,16 +62,19 @@ QString Fonts::monospaceFamily()
     return family;
 }
 
+double Fonts::logicalDpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+}
+
 double Fonts::qtPointSize(double size)
 {
     // Every length of the prompter is in device-independent pixels, and its type sizes were
     // chosen against those lengths (16 on a 450-wide window). Qt's points are 1/72 inch at the
     // screen's logical DPI, a third larger at the usual 96, so sizes are converted to keep the
     // text in proportion with the window.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const double dpi =
-        screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
-    return size * 72.0 / dpi;
+    return size * 72.0 / (threadDpi > 0 ? threadDpi : logicalDpi());
 }
 
 QFont Fonts::font(const FontDescriptor &descriptor)

@@ -14,8 +14,25 @@ class Fonts
 public:
     // The descriptor's size is in device-independent pixels, like every other length here.
     static QFont font(const FontDescriptor &descriptor);
-    // The Qt point size that renders `size` device-independent pixels high.
+    // The Qt point size that renders `size` device-independent pixels high, at the logical DPI
+    // of the primary screen, or the one a ScopedDpi gives this thread.
     static double qtPointSize(double size);
+    // The primary screen's logical DPI, 96 without a screen. Main thread: screens come and go
+    // there.
+    static double logicalDpi();
+    // For its lifetime, this thread's sizes are converted at `dpi` (taken on the main thread),
+    // not at the primary screen's, which another thread must not ask for. 0 changes nothing.
+    class ScopedDpi
+    {
+    public:
+        explicit ScopedDpi(double dpi);
+        ~ScopedDpi();
+        ScopedDpi(const ScopedDpi &) = delete;
+        ScopedDpi &operator=(const ScopedDpi &) = delete;
+
+    private:
+        double m_previous;
+    };
 
     static QString systemFamily();
     static QString monospaceFamily();

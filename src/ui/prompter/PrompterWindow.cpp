@@ -16,6 +16,7 @@
 #include "ui/ScreenManager.h"
 #include "ui/SystemColors.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -102,6 +103,10 @@ PrompterWindow::PrompterWindow(AppSettings &settings, QWidget *parent)
     connect(m_preparer, &ScriptPreparer::prepared, this, &PrompterWindow::showPrepared);
 
     setupUI();
+    connect(scriptView, &ScriptView::scrollPositionChanged, m_preparer,
+            &ScriptPreparer::setScrollPosition);
+    // A long script is laid out at a new width by the preparer, not here.
+    connect(scriptView, &ScriptView::layoutOutdated, this, &PrompterWindow::rerender);
     // A long script's document takes a while to delete; that happens beside the main thread.
     scriptView->retireDocument =
         [preparer = QPointer<ScriptPreparer>(m_preparer)](QTextDocument *document) {
@@ -401,7 +406,7 @@ void PrompterWindow::updateSourceIndicator(SourceType sourceType)
 
 void PrompterWindow::updateScroller()
 {
-    scroller->setScrollState(scriptView->scrollPosition(), scriptView->maximumScrollPosition(),
+    scroller->setScrollState(scriptView->scrollPosition(), scrollableHeight(),
                              scriptView->height());
 }
 
@@ -534,7 +539,7 @@ void PrompterWindow::rerender()
 
 bool PrompterWindow::isPreparingText() const
 {
-    return m_preparer->latestGeneration() != m_shownGeneration;
+    return m_preparer->latestGeneration() != m_shownGeneration || !m_shownComplete;
 }
 
 void PrompterWindow::requestText(const QString &content)
@@ -547,27 +552,60 @@ void PrompterWindow::requestText(const QString &content)
     request.textColor = scriptColor;
     request.textWidth = scriptView->textWidth();
     request.viewHeight = scriptView->height();
+    request.logicalDpi = Fonts::logicalDpi();
+    // The newest request is shown, or will be: the same document again would change nothing.
+    if (m_lastRequest && m_lastRequest->makesTheSameDocument(request))
+        return;
+    // A new layout of the same text (a font size, a width) keeps its word count.
+    if (!m_lastRequest || m_lastRequest->content != content)
+        m_lastWords.reset();
+    request.words = m_lastWords;
+    request.scrollPosition = scriptView->scrollPosition();
+    request.strips = scriptView->stripGeometry();
+    m_lastRequest = request;
+    m_preparer->setScrollPosition(request.scrollPosition);
     m_preparer->prepare(std::move(request));
 }
 
 void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> &result)
 {
-    if (result->generation <= m_shownGeneration)
+    // Nothing of an older text, and a preview never after its own whole document.
+    if (result->generation < m_shownGeneration ||
+        (result->generation == m_shownGeneration && (m_shownComplete || !result->complete)))
         return;
+    if (!result->complete) {
+        // Shown only if it reaches the view's position, so that the text in view does not jump;
+        // otherwise the text before stays until the whole one comes.
+        const double end = result->document->documentLayout()->documentSize().height() +
+                           2 * ScriptView::verticalInset - scriptView->height();
+        if (scriptView->scrollPosition() > std::max(end, 0.0))
+            return;
+    }
     m_shownGeneration = result->generation;
+    m_shownComplete = result->complete;
+    m_estimatedDocumentHeight = result->estimatedDocumentHeight;
     m_lastRawContent = result->request.content;
     m_lastWordCount = result->words;
+    if (!m_lastWords && m_lastRequest && result->request.content == m_lastRequest->content)
+        m_lastWords = result->words;
     // The view keeps its scroll position as far as the new text allows.
-    scriptView->setDocument(result->document.release());
+    scriptView->setDocument(result->document.release(), std::move(result->strips));
     updateStats();
-    emit textRendered();
+    if (m_shownComplete)
+        emit textRendered();
+}
+
+double PrompterWindow::scrollableHeight() const
+{
+    // A preview stands for the whole text, as far as its height can be told yet.
+    return m_shownComplete ? scriptView->maximumScrollPosition()
+                           : std::max(m_estimatedDocumentHeight - scriptView->height(), 0.0);
 }
 
 void PrompterWindow::updateStats()
 {
-    const double scrollable = scriptView->maximumScrollPosition();
     statsLabel->setText(
-        ReadingStatistics::labelText(m_lastWordCount, scrollable, m_settings.scrollRate));
+        ReadingStatistics::labelText(m_lastWordCount, scrollableHeight(), m_settings.scrollRate));
     setTextColor(statsLabel, ReadingStatistics::labelColor(m_settings.scrollRate));
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppSettings;
 class DisplayLinkScroller;
@@ -95,14 +96,16 @@ public:
     // Hands a new script to the window; callable from any thread. It is rendered and laid out
     // off the main thread and swapped in when ready, in the order the texts arrived; a text
     // overtaken by a newer one before it is ready is never shown. "PLACEHOLDER" shows the paste
-    // hint.
+    // hint. A long text first shows a preview of its beginning where that covers the view;
+    // scrolling stops at the preview's end until the whole text follows in place.
     void updateText(const QString &content);
-    // Renders the newest text again (after a font, size or screen change); nothing before the
-    // first text.
+    // Renders the newest text again (after a font, size or screen change, or for a new width
+    // of the view that its long document is not laid out at); nothing before the first text.
     void rerender();
     // The text on screen.
     const QString &lastRawContent() const { return m_lastRawContent; }
-    // A text is being prepared and not on screen yet.
+    // The newest text is not wholly on screen yet: being prepared, or shown as a preview of its
+    // first part.
     bool isPreparingText() const;
     // Word count and reading time of the last text at the chosen rate.
     void updateStats();
@@ -130,7 +133,8 @@ public:
     QPropertyAnimation *frameAnimation() const { return m_frameAnimation; }
 
 signals:
-    // A text (or the placeholder) has been rendered into the script view.
+    // A text (or the placeholder) has been rendered into the script view, all of it. A long
+    // text's preview comes before, without this signal.
     void textRendered();
 
 protected:
@@ -150,6 +154,8 @@ private:
     void applyCornerStyle();
     void updateWindowShape();
     void updateScroller();
+    // How far the text scrolls: for a preview, the whole text's estimate.
+    double scrollableHeight() const;
     void requestText(const QString &content);
     void showPrepared(const std::shared_ptr<ScriptPreparer::Result> &result);
     void setupScrolling();
@@ -168,7 +174,13 @@ private:
     qint64 m_lastWordCount = 0;
     // The newest text handed over, shown or not.
     QString m_requestedContent;
+    // What the newest text was asked for with, and once known, its word count.
+    std::optional<ScriptPreparer::Request> m_lastRequest;
+    std::optional<qint64> m_lastWords;
     quint64 m_shownGeneration = 0;
+    // False while the text shown is a preview; then the whole text's height is estimated.
+    bool m_shownComplete = true;
+    double m_estimatedDocumentHeight = 0;
     ScriptPreparer *m_preparer = nullptr;
     std::unique_ptr<DisplayLinkScroller> m_displayLinkScroller;
     std::unique_ptr<TimerScroller> m_timerScroller;

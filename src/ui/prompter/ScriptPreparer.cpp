@@ -62,6 +62,37 @@ bool layOut(QTextDocument &document, const std::function<bool()> &stop)
     return !(stop && stop());
 }
 
+double documentHeight(QTextDocument &document)
+{
+    return document.documentLayout()->documentSize().height() + 2 * ScriptView::verticalInset;
+}
+
+// The first paragraphs of `styled`, enough to cover the view a few times over from the scroll
+// position; more each round until they do. Nullopt when stopped; no document when the preview
+// would hold about the whole text.
+std::optional<std::unique_ptr<QTextDocument>> buildPreview(const ScriptPreparer::Request &request,
+                                                           const StyledText &styled,
+                                                           qsizetype &reached,
+                                                           const std::function<bool()> &stop)
+{
+    constexpr int screens = 3;
+    const double wanted = request.scrollPosition + screens * std::max(request.viewHeight, 200.0);
+    for (qsizetype limit = 2 * 1024; limit * 4 <= styled.length(); limit *= 4) {
+        auto document = std::make_unique<QTextDocument>();
+        const std::optional<qsizetype> end =
+            StyledTextDocument::fillStart(*document, styled, limit, stop);
+        if (!end)
+            return std::nullopt;
+        ScriptView::prepareDocument(*document, request.textWidth);
+        if (!layOut(*document, stop))
+            return std::nullopt;
+        reached = *end;
+        if (reached >= styled.length() || documentHeight(*document) >= wanted)
+            return document;
+    }
+    return std::unique_ptr<QTextDocument>();
+}
+
 } // namespace
 
 ScriptPreparer::ScriptPreparer(QObject *parent)
@@ -89,6 +120,17 @@ ScriptPreparer::~ScriptPreparer()
     // document and laying it out stop at once; rendering and the word count run to their end.
     m_thread->wait();
     delete m_thread;
+    // A document moved here with its layout's timer running has it taken over by a call queued
+    // to its layout, before the call that brings the document. Documents not received yet go
+    // now with those calls: their takeover is delivered first, or it leaks.
+    for (QTextDocument *document : m_state->inFlight)
+        QCoreApplication::sendPostedEvents(document->documentLayout(), QEvent::MetaCall);
+}
+
+void ScriptPreparer::received(QTextDocument *document)
+{
+    const std::lock_guard lock(m_state->mutex);
+    std::erase(m_state->inFlight, document);
 }
 
 bool ScriptPreparer::threadRunning()
@@ -140,12 +182,14 @@ quint64 ScriptPreparer::prepare(Request request)
     return generation;
 }
 
-std::optional<ScriptPreparer::Result> ScriptPreparer::build(const Request &request,
-                                                            const std::function<bool()> &stop)
+std::optional<ScriptPreparer::Result>
+ScriptPreparer::build(const Request &request, const std::function<bool()> &stop,
+                      const std::function<void(Result)> &preview)
 {
+    const Fonts::ScopedDpi dpi(request.logicalDpi);
     Result result;
     result.request = request;
-    result.words = MarkdownRenderer::wordCount(request.content);
+    result.words = request.words ? *request.words : MarkdownRenderer::wordCount(request.content);
     if (stop && stop())
         return std::nullopt;
 
@@ -159,6 +203,30 @@ std::optional<ScriptPreparer::Result> ScriptPreparer::build(const Request &reque
         const StyledText styled = renderer.render(request.content);
         if (stop && stop())
             return std::nullopt;
+        if (preview && styled.length() >= previewMinimumLength) {
+            qsizetype reached = 0;
+            std::optional<std::unique_ptr<QTextDocument>> first =
+                buildPreview(request, styled, reached, stop);
+            if (!first)
+                return std::nullopt;
+            if (*first && reached >= styled.length()) {
+                // One paragraph too long to leave out: the preview is the whole text.
+                result.document = std::move(*first);
+                return result;
+            }
+            if (*first) {
+                Result part;
+                part.request = request;
+                part.words = result.words;
+                part.complete = false;
+                part.estimatedDocumentHeight =
+                    documentHeight(**first) * double(styled.length()) / double(reached);
+                part.document = std::move(*first);
+                preview(std::move(part));
+                if (stop && stop())
+                    return std::nullopt;
+            }
+        }
         if (!StyledTextDocument::fill(*document, styled, stop))
             return std::nullopt;
     }
@@ -171,7 +239,6 @@ std::optional<ScriptPreparer::Result> ScriptPreparer::build(const Request &reque
 
 void ScriptPreparer::run(const std::shared_ptr<State> &state, ScriptPreparer *owner)
 {
-    QThread *const mainThread = QCoreApplication::instance()->thread();
     for (;;) {
         std::optional<std::pair<quint64, Request>> job;
         std::vector<QTextDocument *> retired;
@@ -185,7 +252,11 @@ void ScriptPreparer::run(const std::shared_ptr<State> &state, ScriptPreparer *ow
             if (!quit)
                 job.swap(state->waiting);
         }
-        // Documents the view let go of: they belong to this thread now.
+        // Documents the view let go of: they belong to this thread now. A layout timer still
+        // running when one moved here is taken over by a call queued to this thread, delivered
+        // first, so that deleting the document stops it here (rather than leaking the handover).
+        if (!retired.empty())
+            QCoreApplication::sendPostedEvents();
         for (QTextDocument *document : retired)
             delete document;
         if (quit)
@@ -197,18 +268,47 @@ void ScriptPreparer::run(const std::shared_ptr<State> &state, ScriptPreparer *ow
             const std::lock_guard lock(state->mutex);
             return state->quit || state->newest != generation;
         };
-        std::optional<Result> result = build(job->second, superseded);
-        if (!result)
-            continue;
-        result->generation = generation;
-        const std::lock_guard lock(state->mutex);
-        // The owner is alive exactly while quit is unset, and it is set under this lock.
-        if (state->quit)
-            return;
-        // Handed over whole: from here on the main thread owns the document and its layout.
-        result->document->moveToThread(mainThread);
-        auto shared = std::make_shared<Result>(std::move(*result));
-        QMetaObject::invokeMethod(
-            owner, [owner, shared] { emit owner->prepared(shared); }, Qt::QueuedConnection);
+        const auto handOver = [&](Result result) {
+            result.generation = generation;
+            // Rendered here, so that the view's first frame of the new text renders nothing.
+            renderStrips(result, state->position);
+            post(*state, owner, std::move(result));
+        };
+        std::optional<Result> result = build(job->second, superseded, handOver);
+        if (result)
+            handOver(std::move(*result));
     }
+}
+
+void ScriptPreparer::renderStrips(Result &result, double position)
+{
+    const ScriptView::StripGeometry &geometry = result.request.strips;
+    if (geometry.width <= 0 || geometry.devicePixelRatio <= 0)
+        return;
+    const auto [first, last] =
+        ScriptView::stripsAround(position, result.request.viewHeight,
+                                 documentHeight(*result.document), geometry.devicePixelRatio);
+    result.strips.geometry = geometry;
+    for (int index = first; index <= last; ++index)
+        result.strips.images.emplace(index,
+                                     ScriptView::renderStrip(*result.document, index, geometry));
+}
+
+void ScriptPreparer::post(State &state, ScriptPreparer *owner, Result result)
+{
+    const std::lock_guard lock(state.mutex);
+    // The owner is alive exactly while quit is unset, and it is set under this lock.
+    if (state.quit)
+        return;
+    // Handed over whole: from here on the main thread owns the document and its layout.
+    result.document->moveToThread(QCoreApplication::instance()->thread());
+    state.inFlight.push_back(result.document.get());
+    auto shared = std::make_shared<Result>(std::move(result));
+    QMetaObject::invokeMethod(
+        owner,
+        [owner, shared] {
+            owner->received(shared->document.get());
+            emit owner->prepared(shared);
+        },
+        Qt::QueuedConnection);
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "ui/prompter/ScriptView.h"
+
 #include <QColor>
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -18,9 +21,13 @@ class QThread;
 // document build and layout, once per text. The main thread only swaps in the finished,
 // laid-out document, so no script, however large or odd, holds up the window.
 //
+// A long text first comes as a preview: a document of its first paragraphs, enough to fill the
+// view a few times over from the scroll position, laid out exactly as the start of the whole
+// one. The whole document follows with the same generation.
+//
 // The newest text wins: a text still waiting is replaced by a newer one, and one in preparation
 // is given up at its next step once a newer one arrives. Results arrive in the order the texts
-// were asked for, never an older one after a newer one.
+// were asked for, never an older one after a newer one, and a preview before its whole document.
 class ScriptPreparer : public QObject
 {
     Q_OBJECT
@@ -37,16 +44,47 @@ public:
         double textWidth = 0;
         // The view's height, which centres the paste hint.
         double viewHeight = 0;
+        // The view's scroll position: a preview covers the view from there.
+        double scrollPosition = 0;
+        // The view's strips (ScriptView::stripGeometry()): those it shows first are rendered
+        // ahead. None without a width.
+        ScriptView::StripGeometry strips;
+        // Fonts::logicalDpi(), taken on the main thread; 0 asks the screen (main thread only).
+        double logicalDpi = 0;
+        // The content's word count when known already: not counted again.
+        std::optional<qint64> words;
+
+        // Whether the document built for `other` is the same: what only moves the view or
+        // paints it (position, strips, the count, the height but for the paste hint) does not
+        // count.
+        bool makesTheSameDocument(const Request &other) const
+        {
+            return content == other.content && placeholder == other.placeholder &&
+                   fontSize == other.fontSize && textColor == other.textColor &&
+                   textWidth == other.textWidth && logicalDpi == other.logicalDpi &&
+                   (!placeholder || viewHeight == other.viewHeight);
+        }
     };
 
     struct Result
     {
         quint64 generation = 0;
         Request request;
+        // Of the whole text, in a preview too.
         qint64 words = 0;
         // Laid out at request.textWidth, prepared for ScriptView, owned by the main thread.
         std::unique_ptr<QTextDocument> document;
+        // False for a preview: the document holds only the first paragraphs.
+        bool complete = true;
+        // What the whole text's ScriptView::documentHeight() will about be, for a preview;
+        // extrapolated from the part laid out.
+        double estimatedDocumentHeight = 0;
+        // The strips the view shows first, at the scroll position it had when they were made.
+        ScriptView::Strips strips;
     };
+
+    // A text shorter than this never comes as a preview (UTF-16 units of the rendered text).
+    static constexpr qsizetype previewMinimumLength = 8 * 1024;
 
     explicit ScriptPreparer(QObject *parent = nullptr);
     // Gives up the text in preparation at its next step and waits for the thread.
@@ -58,11 +96,19 @@ public:
     void retire(QTextDocument *document);
     // The generation of the newest request.
     quint64 latestGeneration() const { return m_generation; }
+    // Main thread: where the view is now, for the strips rendered ahead of a document that took
+    // a while.
+    void setScrollPosition(double position) { m_state->position = position; }
 
     // The work itself, on the calling thread; `stop` is asked between steps and gives up the
-    // work (nullopt) when true. The document lives on the calling thread.
+    // work (nullopt) when true. The document lives on the calling thread. Given `preview`, a
+    // long text's preview is handed to it first.
     static std::optional<Result> build(const Request &request,
-                                       const std::function<bool()> &stop = {});
+                                       const std::function<bool()> &stop = {},
+                                       const std::function<void(Result)> &preview = {});
+    // Renders the strips a view with the request's geometry shows first at `position`, into
+    // result.strips. On the thread that owns the document.
+    static void renderStrips(Result &result, double position);
 
 signals:
     // Main thread, in the order of the requests.
@@ -77,11 +123,18 @@ private:
         // Guarded by mutex.
         std::optional<std::pair<quint64, Request>> waiting;
         std::vector<QTextDocument *> retired;
+        // Posted to the main thread, not received there yet.
+        std::vector<QTextDocument *> inFlight;
         quint64 newest = 0;
+        std::atomic<double> position = 0;
         // Set by the destructor; from then on the thread posts nothing.
         bool quit = false;
     };
     static void run(const std::shared_ptr<State> &state, ScriptPreparer *owner);
+    // Hands `result` to the main thread, unless the owner is gone.
+    static void post(State &state, ScriptPreparer *owner, Result result);
+    // Main thread: `document` has arrived.
+    void received(QTextDocument *document);
     // Starts the thread when it could not be started before; false while it still cannot.
     bool threadRunning();
 

@@ -156,13 +156,18 @@ void ScriptView::prepareDocument(QTextDocument &document, double width)
 
 void ScriptView::setDocument(QTextDocument *document)
 {
+    setDocument(document, Strips());
+}
+
+void ScriptView::setDocument(QTextDocument *document, Strips strips)
+{
     if (document == m_document)
         return;
     QTextDocument *previous = m_document;
     m_document = document;
     if (document) {
         document->setParent(this);
-        prepareDocument(*document, textWidth());
+        prepareDocument(*document, laysOutHere(*document) ? textWidth() : document->textWidth());
         connect(document, &QTextDocument::contentsChanged, this, [this] {
             invalidate();
             m_rangeCheck.start();
@@ -178,7 +183,55 @@ void ScriptView::setDocument(QTextDocument *document)
         }
     }
     invalidate();
+    if (document && !strips.images.empty() && strips.geometry == stripGeometry()) {
+        m_strips = std::move(strips.images);
+        m_stripDpr = strips.geometry.devicePixelRatio;
+        m_stripWidth = static_cast<int>(std::ceil(width() * m_stripDpr));
+    }
     syncRange();
+    if (document && document->textWidth() != textWidth())
+        emit layoutOutdated();
+}
+
+bool ScriptView::laysOutHere(const QTextDocument &document)
+{
+    return document.textWidth() <= 0 || document.characterCount() <= relayoutLimit;
+}
+
+ScriptView::StripGeometry ScriptView::stripGeometry() const
+{
+    // Before the first paint, the ratio of the screen the view is on.
+    const qreal dpr = m_stripDpr > 0 ? m_stripDpr : devicePixelRatioF();
+    return {dpr, width(), m_background, m_textColor};
+}
+
+std::pair<int, int> ScriptView::stripsAround(double position, double viewHeight,
+                                             double documentHeight, qreal devicePixelRatio)
+{
+    const double top = std::clamp(position, 0.0, std::max(documentHeight - viewHeight, 0.0));
+    const int count = static_cast<int>(std::ceil(documentHeight * devicePixelRatio / stripRows));
+    const int first = static_cast<int>(std::floor(top * devicePixelRatio)) / stripRows;
+    const int last = static_cast<int>(std::ceil((top + viewHeight) * devicePixelRatio)) / stripRows;
+    return {std::max(first - 1, 0), std::min(last + 1, count - 1)};
+}
+
+QImage ScriptView::renderStrip(const QTextDocument &document, int index,
+                               const StripGeometry &geometry)
+{
+    const qreal dpr = geometry.devicePixelRatio;
+    QImage image(static_cast<int>(std::ceil(geometry.width * dpr)), stripRows,
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
+    image.fill(geometry.background);
+    QPainter painter(&image);
+    const double top = index * stripRows / dpr;
+    painter.translate(leftTextEdge, verticalInset - top);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, geometry.textColor);
+    context.clip = QRectF(-leftTextEdge, top - verticalInset, geometry.width, stripRows / dpr);
+    document.documentLayout()->draw(&painter, context);
+    painter.end();
+    return image;
 }
 
 void ScriptView::setDefaultTextColor(const QColor &color)
@@ -198,7 +251,7 @@ double ScriptView::documentHeight() const
     if (!m_document)
         return 0;
     // A hidden view gets its resize event only when shown; the height must follow already.
-    if (m_document->textWidth() != textWidth())
+    if (m_document->textWidth() != textWidth() && laysOutHere(*m_document))
         m_document->setTextWidth(textWidth());
     return m_document->documentLayout()->documentSize().height() + 2 * verticalInset;
 }
@@ -240,8 +293,10 @@ void ScriptView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (event->size().width() != event->oldSize().width()) {
-        if (m_document)
+        if (m_document && laysOutHere(*m_document))
             m_document->setTextWidth(textWidth());
+        else if (m_document && m_document->textWidth() != textWidth())
+            emit layoutOutdated();
         invalidate();
     }
     syncRange();
@@ -279,18 +334,9 @@ const QImage &ScriptView::strip(int index, qreal dpr)
     if (found != m_strips.end())
         return found->second;
 
-    QImage image(m_stripWidth, stripRows, QImage::Format_RGB32);
-    image.setDevicePixelRatio(dpr);
-    image.fill(m_background);
-    QPainter painter(&image);
-    const double top = index * stripRows / dpr;
-    painter.translate(leftTextEdge, verticalInset - top);
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, m_textColor);
-    context.clip = QRectF(-leftTextEdge, top - verticalInset, width(), stripRows / dpr);
-    m_document->documentLayout()->draw(&painter, context);
-    painter.end();
-    return m_strips.emplace(index, std::move(image)).first->second;
+    return m_strips
+        .emplace(index, renderStrip(*m_document, index, {dpr, width(), m_background, m_textColor}))
+        .first->second;
 }
 
 int ScriptView::drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dpr)

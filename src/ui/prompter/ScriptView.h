@@ -35,6 +35,23 @@ public:
     explicit ScriptView(QWidget *parent = nullptr);
     ~ScriptView() override;
 
+    // What a strip is rendered for; a strip rendered for other values is of no use.
+    struct StripGeometry
+    {
+        qreal devicePixelRatio = 1;
+        // The view's width.
+        int width = 0;
+        QColor background{Qt::black};
+        QColor textColor{Qt::white};
+        bool operator==(const StripGeometry &) const = default;
+    };
+    // Strips rendered ahead, by index, for a document not shown yet.
+    struct Strips
+    {
+        StripGeometry geometry;
+        std::map<int, QImage> images;
+    };
+
     // Space between the view's edges and the text, as the text container's inset; the
     // horizontal side also keeps the usual line-fragment padding of 5.
     static constexpr double horizontalInset = 15;
@@ -44,17 +61,33 @@ public:
     static constexpr int stripRows = 512;
     // One wheel notch without precise deltas scrolls three of these.
     static constexpr double wheelLineStep = 20;
+    // A document of up to this many characters is laid out again here when the width changes,
+    // in a few milliseconds; a longer one keeps its layout, clipped or padded, until one laid
+    // out at the new width replaces it (layoutOutdated()).
+    static constexpr int relayoutLimit = 4096;
 
     // Takes ownership of `document` (it becomes a child of the view) and deletes the one shown
-    // before. The view owns the document's layout geometry: it sets its text width and a zero
-    // document margin. The scroll position is kept, as far as the new document allows.
-    // A document already given prepareDocument() at the view's text width, and laid out there,
-    // is shown without any layout on this thread.
+    // before. The view owns the document's layout geometry: it sets its text width (but see
+    // relayoutLimit) and a zero document margin. The scroll position is kept, as far as the new
+    // document allows. A document already given prepareDocument() at the view's text width, and
+    // laid out there, is shown without any layout on this thread.
+    // Strips rendered for the view's geometry are taken, so that its first frame renders none.
+    void setDocument(QTextDocument *document, Strips strips);
     void setDocument(QTextDocument *document);
     // Gives `document` the view's layout geometry for a text width of `width`; touches only
     // what differs, since each change lays the whole document out again. Any thread that owns
     // the document.
     static void prepareDocument(QTextDocument &document, double width);
+    // What strips are rendered for now, as far as the main thread can tell before a paint.
+    StripGeometry stripGeometry() const;
+    // Strip `index` of `document`, laid out for this view: any thread that owns the document.
+    static QImage renderStrip(const QTextDocument &document, int index,
+                              const StripGeometry &geometry);
+    // The first and last index (inclusive) of the strips a view `viewHeight` high shows at
+    // `position` in a document of `documentHeight` (as documentHeight() counts it), with the
+    // neighbours it renders next.
+    static std::pair<int, int> stripsAround(double position, double viewHeight,
+                                            double documentHeight, qreal devicePixelRatio);
     // Takes the documents the view lets go of, instead of deleting them here: a long script's
     // document takes a while to delete. Given an object without parent, living on this thread.
     std::function<void(QTextDocument *)> retireDocument;
@@ -87,6 +120,9 @@ signals:
     void scrollRangeChanged(double maximumPosition);
     // A plain wheel or trackpad gesture moved the text (not the auto-scroll).
     void userScrolled();
+    // The document shown is laid out at another width than the view's and too long to lay out
+    // again here: it wants replacing by one laid out at textWidth().
+    void layoutOutdated();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -94,6 +130,8 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    // Whether a new width is given to `document` here rather than waited for.
+    static bool laysOutHere(const QTextDocument &document);
     void invalidate();
     void syncRange();
     const QImage &strip(int index, qreal dpr);

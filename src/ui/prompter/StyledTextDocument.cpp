@@ -124,6 +124,13 @@ QTextBlockFormat StyledTextDocument::blockFormat(const ParagraphStyle &style)
 bool StyledTextDocument::fill(QTextDocument &document, const StyledText &styled,
                               const std::function<bool()> &stop)
 {
+    return fillStart(document, styled, styled.length(), stop).has_value();
+}
+
+std::optional<qsizetype> StyledTextDocument::fillStart(QTextDocument &document,
+                                                       const StyledText &styled, qsizetype limit,
+                                                       const std::function<bool()> &stop)
+{
     document.clear();
     document.setUndoRedoEnabled(false);
     document.setDefaultFont(Fonts::defaultFont());
@@ -180,7 +187,7 @@ bool StyledTextDocument::fill(QTextDocument &document, const StyledText &styled,
             attributesAt(piece);
             if (stopped()) {
                 cursor.endEditBlock();
-                return false;
+                return std::nullopt;
             }
         }
 
@@ -188,11 +195,15 @@ bool StyledTextDocument::fill(QTextDocument &document, const StyledText &styled,
             break;
         if (stopped()) {
             cursor.endEditBlock();
-            return false;
+            return std::nullopt;
         }
         separatorFormat = formats.charFormat(attributesAt(end));
         position = end + ((text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n') ? 2 : 1);
+        if (position >= limit && position < size) {
+            cursor.endEditBlock();
+            return position;
+        }
     }
     cursor.endEditBlock();
-    return true;
+    return size;
 }

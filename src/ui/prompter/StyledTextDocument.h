@@ -6,6 +6,7 @@
 #include <QTextCharFormat>
 
 #include <functional>
+#include <optional>
 
 class QTextDocument;
 
@@ -22,6 +23,13 @@ public:
     // part of the text.
     static bool fill(QTextDocument &document, const StyledText &text,
                      const std::function<bool()> &stop = {});
+    // Like fill(), but only the paragraphs that begin before `limit` (at least the first), each
+    // formatted as in the whole text, so that they lay out exactly as the start of fill()'s
+    // document. Returns where the text left out begins (the text's length when nothing was left
+    // out), or nullopt when stopped.
+    static std::optional<qsizetype> fillStart(QTextDocument &document, const StyledText &text,
+                                              qsizetype limit,
+                                              const std::function<bool()> &stop = {});
 
     static QTextCharFormat charFormat(const TextAttributes &attributes);
     static QTextBlockFormat blockFormat(const ParagraphStyle &style);

@@ -2,12 +2,15 @@
 
 #include "scroll/DisplayLinkScroller.h"
 #include "settings/AppSettings.h"
+#include "ui/prompter/ScriptPreparer.h"
 #include "ui/prompter/ScriptView.h"
 
 #include "support/QtPrinters.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,6 +67,18 @@ TEST_F(PrompterContentTest, TextsArriveOnALaterTurnInOrderAndTheNewestWins)
     QObject::connect(window.get(), &PrompterWindow::textRendered, window.get(),
                      [&] { shown << window->lastRawContent(); });
     QStringList sent;
+    // Every document put on screen, previews too: (text index, whole). Looked at after the
+    // window has handled each result.
+    std::vector<std::pair<int, bool>> documents;
+    QPointer<QTextDocument> onScreen;
+    QObject::connect(window->findChild<ScriptPreparer *>(), &ScriptPreparer::prepared, window.get(),
+                     [&] {
+                         if (view().document() == onScreen)
+                             return;
+                         onScreen = view().document();
+                         const int index = static_cast<int>(sent.indexOf(window->lastRawContent()));
+                         documents.emplace_back(index, onScreen->blockCount() == (index + 1) * 400);
+                     });
     for (int i = 1; i <= 12; ++i) {
         sent << longScript(i * 400);
         window->updateText(sent.back());
@@ -79,6 +94,14 @@ TEST_F(PrompterContentTest, TextsArriveOnALaterTurnInOrderAndTheNewestWins)
         previous = index;
     }
     EXPECT_EQ(previous, sent.size() - 1);
+    ASSERT_FALSE(documents.empty());
+    for (size_t i = 1; i < documents.size(); ++i) {
+        EXPECT_LT(documents[i - 1], documents[i])
+            << "text " << documents[i].first << (documents[i].second ? " whole" : " preview")
+            << " after text " << documents[i - 1].first
+            << (documents[i - 1].second ? " whole" : " preview");
+    }
+    EXPECT_EQ(documents.back(), std::make_pair(int(sent.size()) - 1, true));
     EXPECT_FALSE(window->isPreparingText());
     EXPECT_EQ(view().document()->blockCount(), 12 * 400);
 }
@@ -116,6 +139,41 @@ TEST_F(PrompterContentTest, EmptyTextAndRerender)
     ASSERT_TRUE(again.wait(5000));
     EXPECT_GT(view().documentHeight(), before);
     EXPECT_EQ(view().document()->toPlainText(), "Hello world");
+}
+
+TEST_F(PrompterContentTest, OnlyWhatChangesTheDocumentIsPreparedAgain)
+{
+    show(QStringLiteral("**Hello** world"));
+    const auto *preparer = window->findChild<ScriptPreparer *>();
+    const quint64 shown = preparer->latestGeneration();
+    settings.scrollRate = ScrollRate::fast;
+    window->rerender();
+    settings.height = 300;
+    window->updateFrame();
+    window->rerender();
+    window->updateText(QStringLiteral("**Hello** world"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preparer->latestGeneration(), shown) << "nothing new to show";
+
+    // A new size lays the same text out again, with its count.
+    settings.fontSize = 30;
+    QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
+    window->rerender();
+    EXPECT_EQ(preparer->latestGeneration(), shown + 1);
+    ASSERT_TRUE(rendered.wait(5000));
+    EXPECT_TRUE(window->statsLabel->text().startsWith("2 words"))
+        << window->statsLabel->text().toStdString();
+    show(QStringLiteral("one two three"));
+    EXPECT_TRUE(window->statsLabel->text().startsWith("3 words"))
+        << window->statsLabel->text().toStdString();
+
+    // The paste hint is centred in the view: a new height moves it.
+    show(QStringLiteral("PLACEHOLDER"));
+    const quint64 hint = preparer->latestGeneration();
+    settings.height = 400;
+    window->updateFrame();
+    window->rerender();
+    EXPECT_EQ(preparer->latestGeneration(), hint + 1);
 }
 
 TEST_F(PrompterContentTest, StatisticsFollowTheScrollableHeightAndRate)
@@ -265,6 +323,59 @@ TEST_F(PrompterContentTest, LargeScriptIsPreparedWhileTheWindowAnswers)
     EXPECT_GT(last.layout()->lineCount(), 0);
     EXPECT_EQ(view().scrollPosition(), 120);
     EXPECT_EQ(window->statsLabel->text().section(QLatin1Char(' '), 0, 0), "240000");
+}
+
+TEST_F(PrompterContentTest, ALongTextShowsItsStartFirstThenTheWholeInPlace)
+{
+    const QString large = longScript(30000);
+    QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
+    window->updateText(large);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->lastRawContent() == large; }, 60000));
+    ASSERT_EQ(rendered.size(), 0) << "a preview first";
+    EXPECT_TRUE(window->isPreparingText()) << "the whole text is still to come";
+    EXPECT_LT(view().document()->blockCount(), 30000);
+    const QString previewStats = window->statsLabel->text();
+    EXPECT_EQ(previewStats.section(QLatin1Char(' '), 0, 0), "240000");
+
+    window->performScroll(-250.5);
+    const QImage before = view().grab().toImage();
+    ASSERT_TRUE(rendered.wait(120000));
+    EXPECT_FALSE(window->isPreparingText());
+    EXPECT_EQ(view().document()->blockCount(), 30000);
+    EXPECT_EQ(view().scrollPosition(), 250.5);
+    EXPECT_EQ(view().grab().toImage(), before) << "the text in view did not move";
+
+    // The preview's reading time was the whole text's, give or take.
+    const auto seconds = [](const QString &label) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("~(?:(\\d+)m)?(?:(\\d+)s)?$")).match(label);
+        return m.captured(1).toInt() * 60 + m.captured(2).toInt();
+    };
+    const int whole = seconds(window->statsLabel->text());
+    ASSERT_GT(whole, 600);
+    EXPECT_NEAR(seconds(previewStats), whole, whole * 0.2) << previewStats.toStdString();
+}
+
+TEST_F(PrompterContentTest, ANewWidthLaysALongTextOutBesideTheMainThread)
+{
+    // Shown: a hidden widget hears of its new size only when shown.
+    window->show();
+    const QString large = longScript(3000);
+    show(large);
+    window->performScroll(-400);
+    QPointer<QTextDocument> old = view().document();
+    const double oldWidth = old->textWidth();
+    settings.width = 400;
+    window->updateFrame();
+    ASSERT_LT(view().textWidth(), oldWidth);
+    EXPECT_EQ(old->textWidth(), oldWidth) << "laid out again on the main thread";
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view().document() != old && !window->isPreparingText(); }, 60000));
+    EXPECT_EQ(window->lastRawContent(), large);
+    EXPECT_EQ(view().document()->blockCount(), 3000);
+    EXPECT_EQ(view().document()->textWidth(), view().textWidth());
+    EXPECT_EQ(view().scrollPosition(), 400);
 }
 
 TEST_F(PrompterContentTest, ClosingWhilePreparingALargeScriptGivesItUp)

@@ -6,11 +6,13 @@
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -239,15 +241,44 @@ TEST(ScriptViewTest, EditsInOneGoDoNotLoseThePosition)
     EXPECT_DOUBLE_EQ(f.view.scrollPosition(), 0) << "a text that really is gone clamps";
 }
 
-TEST(ScriptViewTest, NarrowerViewWrapsTheTextAgain)
+TEST(ScriptViewTest, NarrowerViewWrapsAShortTextAgainAndLeavesALongOneToBeLaidOutElsewhere)
 {
-    ViewFixture f;
-    const double wide = f.view.documentHeight();
-    const QImage before = f.paintedAt(0);
-    f.view.resize(250, 146);
-    EXPECT_DOUBLE_EQ(f.view.document()->textWidth(), 250 - 40);
-    EXPECT_GT(f.view.documentHeight(), wide);
-    EXPECT_NE(rows(f.paintedAt(0), 0, 146), rows(before, 0, 146).copy(0, 0, 250, 146));
+    for (const int lines : {60, 200}) {
+        SCOPED_TRACE(lines);
+        ViewFixture f(lines);
+        const bool here = f.view.document()->characterCount() <= ScriptView::relayoutLimit;
+        ASSERT_EQ(here, lines == 60);
+        const double wide = f.view.documentHeight();
+        const QImage before = f.paintedAt(0);
+        QSignalSpy outdated(&f.view, &ScriptView::layoutOutdated);
+        f.view.resize(250, 146);
+        const QImage after = f.paintedAt(0);
+        if (here) {
+            EXPECT_DOUBLE_EQ(f.view.document()->textWidth(), 250 - 40);
+            EXPECT_GT(f.view.documentHeight(), wide);
+            EXPECT_NE(rows(after, 0, 146), rows(before, 0, 146).copy(0, 0, 250, 146));
+            EXPECT_EQ(outdated.count(), 0);
+            continue;
+        }
+        // The old layout, clipped, until a document laid out at the new width comes.
+        EXPECT_DOUBLE_EQ(f.view.document()->textWidth(), 430 - 40);
+        EXPECT_DOUBLE_EQ(f.view.documentHeight(), wide);
+        EXPECT_EQ(after, before.copy(0, 0, 250, 146));
+        EXPECT_EQ(outdated.count(), 1);
+
+        // One laid out at another width still is not laid out again here; one at the view's is
+        // what was asked for.
+        QTextDocument *stale = script(lines);
+        ScriptView::prepareDocument(*stale, 430 - 40);
+        f.view.setDocument(stale);
+        EXPECT_DOUBLE_EQ(stale->textWidth(), 430 - 40);
+        EXPECT_EQ(outdated.count(), 2);
+        QTextDocument *fresh = script(lines);
+        ScriptView::prepareDocument(*fresh, 250 - 40);
+        f.view.setDocument(fresh);
+        EXPECT_GT(f.view.documentHeight(), wide);
+        EXPECT_EQ(outdated.count(), 2);
+    }
 }
 
 TEST(ScriptViewTest, LongScriptsHoldOnlyTheStripsNearTheView)
@@ -286,4 +317,60 @@ TEST(ScriptViewTest, PlainWheelScrollsAndControlWheelIsLeftToTheWindow)
     const double position = f.view.scrollPosition();
     EXPECT_FALSE(wheel({0, 30}, {0, 120}, Qt::ControlModifier));
     EXPECT_DOUBLE_EQ(f.view.scrollPosition(), position);
+}
+
+TEST(ScriptViewTest, StripsRenderedAheadAreTakenOnlyForTheViewsGeometry)
+{
+    ViewFixture f;
+    const QImage expected = f.paintedAt(600);
+    const auto isRed = [](const QImage &image) { return image.pixelColor(5, 5) == Qt::red; };
+    using Geometry = ScriptView::StripGeometry;
+    const struct
+    {
+        const char *what;
+        void (*change)(Geometry &);
+        bool taken;
+    } cases[] = {
+        {"the view's", [](Geometry &) {}, true},
+        {"another width", [](Geometry &g) { g.width += 1; }, false},
+        {"another ratio", [](Geometry &g) { g.devicePixelRatio = 2; }, false},
+        {"another background", [](Geometry &g) { g.background = Qt::darkGray; }, false},
+        {"another text colour", [](Geometry &g) { g.textColor = Qt::yellow; }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Geometry geometry = f.view.stripGeometry();
+        c.change(geometry);
+        QTextDocument *document = script(200);
+        ScriptView::prepareDocument(*document, f.view.textWidth());
+        const double height =
+            document->documentLayout()->documentSize().height() + 2 * ScriptView::verticalInset;
+        const auto [first, last] = ScriptView::stripsAround(600, f.view.height(), height, 1);
+        ASSERT_LE(first, 600 / ScriptView::stripRows);
+        ASSERT_GE(last, (600 + 146) / ScriptView::stripRows);
+        // Marked strips show whether the view took them or rendered its own.
+        ScriptView::Strips marked{geometry, {}};
+        for (int index = first; index <= last; ++index) {
+            QImage image(f.view.width(), ScriptView::stripRows, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            marked.images.emplace(index, image);
+        }
+        f.view.setDocument(document, std::move(marked));
+        EXPECT_EQ(isRed(f.paintedAt(600)), c.taken);
+    }
+
+    // Rendered by another thread, they are what the view would have rendered itself.
+    QTextDocument *document = script(200);
+    ScriptView::prepareDocument(*document, f.view.textWidth());
+    document->documentLayout()->documentSize(); // laid out here, drawn there
+    ScriptView::Strips strips{f.view.stripGeometry(), {}};
+    std::unique_ptr<QThread> renderer(QThread::create([&] {
+        for (int index = 0; index < 4; ++index)
+            strips.images.emplace(index,
+                                  ScriptView::renderStrip(*document, index, strips.geometry));
+    }));
+    renderer->start();
+    renderer->wait();
+    f.view.setDocument(document, std::move(strips));
+    EXPECT_EQ(f.paintedAt(600), expected);
 }

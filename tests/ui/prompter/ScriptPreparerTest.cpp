@@ -1,0 +1,85 @@
+#include "ui/prompter/ScriptPreparer.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Headings, lists and paragraphs in turn, so that spacing above and below differs from block
+// to block, and wherever a preview ends, the block it ends on has a spacing after it.
+QString mixedScript(int sections)
+{
+    QString text;
+    for (int i = 1; i <= sections; ++i) {
+        text += QStringLiteral("# Section %1\n\nThe talk goes on with **bold** and _italic_ words, "
+                               "long enough to wrap once or twice in the view.\n\n"
+                               "- first point\n- second point\n\n")
+                    .arg(i);
+    }
+    return text;
+}
+
+ScriptPreparer::Request request(const QString &content, double position = 0)
+{
+    ScriptPreparer::Request request;
+    request.content = content;
+    request.textWidth = 390;
+    request.viewHeight = 200;
+    request.scrollPosition = position;
+    return request;
+}
+
+} // namespace
+
+TEST(ScriptPreparerTest, APreviewIsTheStartOfTheWholeLaidOutAlike)
+{
+    for (const double position : {0.0, 6000.0}) {
+        SCOPED_TRACE(position);
+        std::vector<ScriptPreparer::Result> previews;
+        const std::optional<ScriptPreparer::Result> whole = ScriptPreparer::build(
+            request(mixedScript(2000), position), {},
+            [&](ScriptPreparer::Result part) { previews.push_back(std::move(part)); });
+        ASSERT_TRUE(whole);
+        ASSERT_EQ(previews.size(), 1u);
+        const ScriptPreparer::Result &preview = previews.front();
+        EXPECT_FALSE(preview.complete);
+        EXPECT_TRUE(whole->complete);
+        EXPECT_EQ(preview.words, whole->words) << "the whole text's count";
+
+        QTextDocument &part = *preview.document;
+        QTextDocument &all = *whole->document;
+        ASSERT_LT(part.blockCount(), all.blockCount());
+        const double partHeight = part.documentLayout()->documentSize().height();
+        EXPECT_GE(partHeight, position + 200) << "covers the view from its position";
+        QTextBlock a = part.firstBlock();
+        QTextBlock b = all.firstBlock();
+        for (; a.isValid(); a = a.next(), b = b.next()) {
+            ASSERT_EQ(a.text(), b.text());
+            ASSERT_EQ(part.documentLayout()->blockBoundingRect(a),
+                      all.documentLayout()->blockBoundingRect(b))
+                << "block " << a.blockNumber();
+        }
+
+        const double height = all.documentLayout()->documentSize().height() + 20;
+        EXPECT_NEAR(preview.estimatedDocumentHeight, height, height * 0.2);
+    }
+}
+
+TEST(ScriptPreparerTest, ShortTextsAndThePasteHintComeWholeAtOnce)
+{
+    for (const QString &content : {mixedScript(20), QStringLiteral("PLACEHOLDER")}) {
+        ScriptPreparer::Request r = request(content);
+        r.placeholder = content == QLatin1String("PLACEHOLDER");
+        int previews = 0;
+        const std::optional<ScriptPreparer::Result> whole =
+            ScriptPreparer::build(r, {}, [&](ScriptPreparer::Result) { ++previews; });
+        ASSERT_TRUE(whole);
+        EXPECT_TRUE(whole->complete);
+        EXPECT_EQ(previews, 0) << content.left(20).toStdString();
+    }
+}

@@ -185,7 +185,7 @@ struct RunResult
     double cpuMsPerSecond = 0;
     double mainMsPerSecond = 0;
     int written = 0;
-    int delivered = 0; // during the run, the first text of the watch not counted
+    int delivered = 0; // after the first text of the watch, up to the last one written
     bool lastArrived = false;
 };
 
@@ -258,13 +258,13 @@ RunResult runOnce(const Case &c, Reader which, double seconds)
 
     RunResult result;
     result.written = written;
-    result.delivered = delivery.count - deliveredBefore;
     result.cpuMsPerSecond = (cpu - writerCpu) / wall * 1e3;
     result.mainMsPerSecond = mainCpu / wall * 1e3;
     // A poll may come up to a second after the last write.
     const QByteArray lastMarker = marker(result.written);
     result.lastArrived =
         waitFor([&] { return delivery.last.endsWith(QLatin1String(lastMarker)); }, 3000);
+    result.delivered = delivery.count - deliveredBefore;
     return result;
 }
 

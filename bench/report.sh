@@ -9,6 +9,8 @@
 #   --only     a comma-separated subset of: render prepare display poll cpu stall (default: all)
 #   --quick    short runs and few rounds, to see that everything runs; not figures to quote
 #   --out      the folder for the logs and summary.txt (default: a new temporary folder, kept)
+# SETTLE_SECONDS goes on to prompter_cpu.sh: how long its 50 MB idle cases wait for the program
+# to finish working the script in (default 180, 30 with --quick).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 all=(render prepare display poll cpu stall)
@@ -20,7 +22,7 @@ while (($#)); do
     --only=*) only=${1#--only=} ;;
     --out) out=${2:?--out needs a folder}; shift ;;
     --out=*) out=${1#--out=} ;;
-    -h | --help) sed -n '2,11p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) build=$1 ;;
   esac
@@ -44,6 +46,7 @@ build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/
 # The app and its peers must find the private X servers that the scripts start; the offscreen
 # benchmarks choose offscreen themselves.
 unset QT_QPA_PLATFORM
+$quick && export SETTLE_SECONDS=${SETTLE_SECONDS:-30}
 out=${out:-$(mktemp -d -t cuebrow-bench.XXXXXX)}
 mkdir -p "$out"
 summary=$out/summary.txt

@@ -1,13 +1,21 @@
-// Frame pacing of the display link against a QTimer at 60 Hz.
+// Pacing of auto-scroll steps as they reach the main thread, against a QTimer on the main thread
+// (Qt::PreciseTimer, 16 ms), idle and under a CPU load.
 //
-// The link (on its own thread) and its peer, a QTimer with Qt::PreciseTimer at 16 ms on the main
-// thread, run over the same seconds, so that both meet the same load of a shared machine. For
-// each: the mean period between callbacks, the 99th-percentile deviation of one period from the
-// nominal one, the frames missed, and the CPU time its thread used per second of running. A
-// second run times the steps of a DisplayLinkScroller as its delegate receives them on the main
-// thread, the path auto-scroll takes; its CPU is the whole process's.
+// Each round runs, one after the other and in alternating order, a DisplayLinkScroller at a
+// speed that gives a step every frame, its steps timed as its delegate receives them on the main
+// thread (the path auto-scroll takes), and the QTimer, its ticks timed on the main thread. The
+// display link under the scroller is wrapped through the test factory, so the same run also times
+// the link's own thread and its deadlines. For each: the mean period, the 99th-percentile
+// deviation of one period from the nominal one, the frames missed (a gap of more than 1.5
+// periods stands for the frames that did not come), and the CPU of the whole process per second
+// of running (for the link's thread, that thread's own), min / median / max over the rounds.
 //
-// Build with -DCUEBROW_BUILD_BENCH=ON; run build-bench/bin/bench_display_link [seconds [rounds]].
+// The load is one busy child process per core at normal priority: children, so that their CPU
+// is not this process's and the CPU figures stay those of the paths measured.
+//
+// Build with -DCUEBROW_BUILD_BENCH=ON; run
+//   build-bench/bin/bench_display_link [seconds [rounds [load processes]]]
+// defaults 5 s, 3 rounds, one process per core; 0 load processes measures idle only.
 #include "platform/DisplayLink.h"
 #include "scroll/DisplayLinkScroller.h"
 
@@ -17,11 +25,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,12 +55,9 @@ double cpuSecondsOf(clockid_t clock)
 
 struct Figures
 {
-    const char *name = "";
-    double nominalPeriodMs = 0;
     double meanPeriodMs = 0;
     double p99DeviationMs = 0;
-    double maxDeviationMs = 0;
-    long missedFrames = 0;
+    double missedFrames = 0;
     double cpuPercent = 0; // of one core
     size_t callbacks = 0;
 };
@@ -61,12 +72,10 @@ double percentile99(std::vector<double> values)
 }
 
 // `times`: nanoseconds of consecutive callbacks.
-Figures analyse(const char *name, const std::vector<double> &times, double nominalPeriodNs,
-                double cpuSeconds, double wallSeconds)
+Figures analyse(const std::vector<double> &times, double nominalPeriodNs, double cpuSeconds,
+                double wallSeconds)
 {
     Figures f;
-    f.name = name;
-    f.nominalPeriodMs = nominalPeriodNs / 1e6;
     f.callbacks = times.size();
     f.cpuPercent = wallSeconds > 0 ? 100.0 * cpuSeconds / wallSeconds : 0;
     if (times.size() < 2)
@@ -75,12 +84,11 @@ Figures analyse(const char *name, const std::vector<double> &times, double nomin
     for (size_t i = 1; i < times.size(); ++i) {
         const double interval = times[i] - times[i - 1];
         deviations.push_back(std::abs(interval - nominalPeriodNs));
-        // An interval of two or more periods stands for the frames that did not come.
-        f.missedFrames += std::max(0L, std::lround(interval / nominalPeriodNs) - 1);
+        if (interval > 1.5 * nominalPeriodNs)
+            f.missedFrames += std::max(1L, std::lround(interval / nominalPeriodNs) - 1);
     }
     f.meanPeriodMs = (times.back() - times.front()) / static_cast<double>(times.size() - 1) / 1e6;
     f.p99DeviationMs = percentile99(deviations) / 1e6;
-    f.maxDeviationMs = *std::max_element(deviations.begin(), deviations.end()) / 1e6;
     return f;
 }
 
@@ -92,64 +100,49 @@ void runEventLoopFor(double seconds)
     QCoreApplication::exec();
 }
 
-struct PeerRun
+// What the link's own thread saw, recorded by the wrapper below on that thread; read on the main
+// thread only after stop(), which returns once no frame runs any more.
+struct LinkLog
 {
-    Figures link;
-    Figures timer;
-    double linkP99LatenessMs = 0; // callback after the frame's due time
-    long skippedDeadlines = 0;
+    std::vector<double> wakes;     // ns
+    std::vector<double> lateness;  // ns after the frame's due time
+    std::vector<double> due;       // ns
+    std::vector<double> threadCpu; // s, the link thread's clock at each frame
 };
 
-PeerRun runLinkAndTimer(double seconds)
+// The platform's link with every frame logged before the scroller gets it.
+class LoggingLink final : public DisplayLink
 {
-    const auto capacity = static_cast<size_t>(seconds * 70) + 16;
+public:
+    LoggingLink(std::unique_ptr<DisplayLink> link, LinkLog &log)
+        : m_link(std::move(link))
+        , m_log(log)
+    {}
+    void setOutputCallback(OutputCallback callback) override
+    {
+        const double nsPerTick = 1e9 / static_cast<double>(m_link->hostClockFrequency());
+        m_link->setOutputCallback(
+            [this, nsPerTick, callback = std::move(callback)](
+                const DisplayLinkTimestamp &now, const DisplayLinkTimestamp &outputTime) {
+                m_log.wakes.push_back(static_cast<double>(now.hostTime) * nsPerTick);
+                m_log.lateness.push_back(static_cast<double>(now.hostTime - outputTime.hostTime) *
+                                         nsPerTick);
+                m_log.due.push_back(static_cast<double>(outputTime.hostTime) * nsPerTick);
+                m_log.threadCpu.push_back(cpuSecondsOf(CLOCK_THREAD_CPUTIME_ID));
+                if (callback)
+                    callback(now, outputTime);
+            });
+    }
+    void start() override { m_link->start(); }
+    void stop() override { m_link->stop(); }
+    bool isRunning() const override { return m_link->isRunning(); }
+    double refreshRate() const override { return m_link->refreshRate(); }
+    std::uint64_t hostClockFrequency() const override { return m_link->hostClockFrequency(); }
 
-    const std::unique_ptr<DisplayLink> link = DisplayLink::create(60.0);
-    const double linkPeriod = 1e9 / link->refreshRate();
-    std::mutex mutex;
-    std::vector<double> wakes, lateness, linkCpu;
-    std::vector<std::uint64_t> targets;
-    for (auto *v : {&wakes, &lateness, &linkCpu})
-        v->reserve(capacity);
-    targets.reserve(capacity);
-    link->setOutputCallback(
-        [&](const DisplayLinkTimestamp &now, const DisplayLinkTimestamp &outputTime) {
-            const std::lock_guard guard(mutex);
-            wakes.push_back(static_cast<double>(now.hostTime));
-            targets.push_back(outputTime.hostTime);
-            lateness.push_back(static_cast<double>(now.hostTime - outputTime.hostTime));
-            linkCpu.push_back(cpuSecondsOf(CLOCK_THREAD_CPUTIME_ID));
-        });
-
-    std::vector<double> fires;
-    fires.reserve(capacity);
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setInterval(16);
-    QObject::connect(&timer, &QTimer::timeout, [&] { fires.push_back(nanosecondsNow()); });
-
-    const double mainCpuBefore = cpuSecondsOf(CLOCK_THREAD_CPUTIME_ID);
-    const Clock::time_point started = Clock::now();
-    link->start();
-    timer.start();
-    runEventLoopFor(seconds);
-    timer.stop();
-    link->stop();
-    const double wall = std::chrono::duration<double>(Clock::now() - started).count();
-    const double mainCpu = cpuSecondsOf(CLOCK_THREAD_CPUTIME_ID) - mainCpuBefore;
-
-    PeerRun run;
-    // The link thread's CPU from its first frame to its last, over the same span of time.
-    const double linkSpan = wakes.size() > 1 ? (wakes.back() - wakes.front()) / 1e9 : 0;
-    const double linkCpuUsed = linkCpu.size() > 1 ? linkCpu.back() - linkCpu.front() : 0;
-    run.link = analyse("DisplayLink (own thread)", wakes, linkPeriod, linkCpuUsed, linkSpan);
-    run.timer = analyse("QTimer Precise 16 ms", fires, 16e6, mainCpu, wall);
-    for (size_t i = 1; i < targets.size(); ++i)
-        run.skippedDeadlines +=
-            std::lround(static_cast<double>(targets[i] - targets[i - 1]) / linkPeriod) - 1;
-    run.linkP99LatenessMs = percentile99(lateness) / 1e6;
-    return run;
-}
+private:
+    std::unique_ptr<DisplayLink> m_link;
+    LinkLog &m_log;
+};
 
 class ArrivalLog : public QObject, public DisplayLinkScrollerDelegate
 {
@@ -158,11 +151,32 @@ public:
     void scrollerDidRequestScroll(double) override { arrivals.push_back(nanosecondsNow()); }
 };
 
-Figures runScroller(double seconds)
+struct ScrollerRun
 {
+    Figures steps; // on the main thread, whole-process CPU
+    Figures link;  // on the link's thread, its own CPU
+    double p99LatenessMs = 0;
+    long skippedDeadlines = 0;
+};
+
+ScrollerRun runScroller(double seconds)
+{
+    const auto capacity = static_cast<size_t>(seconds * 70) + 16;
+    LinkLog linkLog;
+    for (auto *v : {&linkLog.wakes, &linkLog.lateness, &linkLog.due, &linkLog.threadCpu})
+        v->reserve(capacity);
+    DisplayLink::setFactoryForTesting([&linkLog](double rate) -> std::unique_ptr<DisplayLink> {
+        std::unique_ptr<DisplayLink> link = DisplayLink::createSystemLink(rate);
+        if (!link)
+            return nullptr;
+        return std::make_unique<LoggingLink>(std::move(link), linkLog);
+    });
     ArrivalLog log;
-    log.arrivals.reserve(static_cast<size_t>(seconds * 70) + 16);
+    log.arrivals.reserve(capacity);
     DisplayLinkScroller scroller(60.0);
+    DisplayLink::setFactoryForTesting({});
+    if (!scroller.isAvailable())
+        qFatal("no display link");
     scroller.setDelegate(&log);
     scroller.updatePixelsPerSecond(30.0); // half a point a frame: a step every frame
 
@@ -172,23 +186,168 @@ Figures runScroller(double seconds)
     runEventLoopFor(seconds);
     scroller.stop();
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
-    return analyse("DisplayLinkScroller steps", log.arrivals, 1e9 / 60.0,
-                   cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore, wall);
+
+    ScrollerRun run;
+    const double period = 1e9 / 60.0;
+    run.steps =
+        analyse(log.arrivals, period, cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore, wall);
+    // The link thread's CPU from its first frame to its last, over the same span of time.
+    const std::vector<double> &wakes = linkLog.wakes;
+    const double span = wakes.size() > 1 ? (wakes.back() - wakes.front()) / 1e9 : 0;
+    const double linkCpu =
+        wakes.size() > 1 ? linkLog.threadCpu.back() - linkLog.threadCpu.front() : 0;
+    run.link = analyse(wakes, period, linkCpu, span);
+    for (size_t i = 1; i < linkLog.due.size(); ++i)
+        run.skippedDeadlines += std::lround((linkLog.due[i] - linkLog.due[i - 1]) / period) - 1;
+    run.p99LatenessMs = percentile99(linkLog.lateness) / 1e6;
+    return run;
 }
+
+Figures runTimer(double seconds)
+{
+    std::vector<double> fires;
+    fires.reserve(static_cast<size_t>(seconds * 70) + 16);
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(16);
+    QObject::connect(&timer, &QTimer::timeout, [&] { fires.push_back(nanosecondsNow()); });
+
+    const double cpuBefore = cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID);
+    const Clock::time_point started = Clock::now();
+    timer.start();
+    runEventLoopFor(seconds);
+    timer.stop();
+    const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+    return analyse(fires, 16e6, cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore, wall);
+}
+
+// Busy child processes, one per requested core, killed when this goes (or the parent dies).
+class Load
+{
+public:
+    explicit Load(int processes)
+    {
+        const pid_t parent = getpid();
+        for (int i = 0; i < processes; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (getppid() != parent)
+                    _exit(0);
+                volatile unsigned long spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                m_children.push_back(pid);
+        }
+    }
+    ~Load()
+    {
+        for (const pid_t pid : m_children)
+            kill(pid, SIGKILL);
+        for (const pid_t pid : m_children)
+            waitpid(pid, nullptr, 0);
+    }
+    Load(const Load &) = delete;
+    Load &operator=(const Load &) = delete;
+
+private:
+    std::vector<pid_t> m_children;
+};
+
+struct Spread
+{
+    std::vector<double> values;
+
+    double median() const
+    {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        return n == 0 ? 0 : n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+    std::string format(int decimals) const
+    {
+        if (values.empty())
+            return "-";
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        char text[96];
+        std::snprintf(text, sizeof text, "%.*f/%.*f/%.*f", decimals, *low, decimals, median(),
+                      decimals, *high);
+        return text;
+    }
+};
+
+struct Row
+{
+    Spread mean, p99, missed, cpu, calls;
+    void add(const Figures &f)
+    {
+        mean.values.push_back(f.meanPeriodMs);
+        p99.values.push_back(f.p99DeviationMs);
+        missed.values.push_back(f.missedFrames);
+        cpu.values.push_back(f.cpuPercent);
+        calls.values.push_back(static_cast<double>(f.callbacks));
+    }
+};
 
 void printHeader()
 {
-    std::printf("%-26s %8s %8s %8s %8s %7s %7s %6s\n", "source", "nominal", "mean", "p99 dev",
-                "max dev", "missed", "CPU", "calls");
-    std::printf("%-26s %8s %8s %8s %8s %7s %7s %6s\n", "", "ms", "ms", "ms", "ms", "frames",
-                "% core", "");
+    std::printf("%-6s %-30s %8s %8s %20s %14s %20s %6s\n", "case", "source", "nominal", "mean",
+                "p99 dev", "missed", "CPU", "calls");
+    std::printf("%-6s %-30s %8s %8s %20s %14s %20s %6s\n", "", "(min/median/max over rounds)", "ms",
+                "ms med", "ms", "frames", "% core", "med");
 }
 
-void printRow(const Figures &f)
+void printRow(const char *caseName, const char *source, double nominalMs, const Row &r)
 {
-    std::printf("%-26s %8.3f %8.3f %8.3f %8.3f %7ld %7.3f %6zu\n", f.name, f.nominalPeriodMs,
-                f.meanPeriodMs, f.p99DeviationMs, f.maxDeviationMs, f.missedFrames, f.cpuPercent,
-                f.callbacks);
+    std::printf("%-6s %-30s %8.3f %8.3f %20s %14s %20s %6.0f\n", caseName, source, nominalMs,
+                r.mean.median(), r.p99.format(3).c_str(), r.missed.format(0).c_str(),
+                r.cpu.format(3).c_str(), r.calls.median());
+}
+
+void runCase(const char *name, double seconds, int rounds)
+{
+    Row steps, timer, link;
+    Spread lateness, skipped, deviationRatio, cpuRatio;
+    for (int round = 0; round < rounds; ++round) {
+        // Alternate who goes first, so that a drift in the machine's load hits both alike.
+        ScrollerRun s;
+        Figures t;
+        if (round % 2) {
+            t = runTimer(seconds);
+            s = runScroller(seconds);
+        } else {
+            s = runScroller(seconds);
+            t = runTimer(seconds);
+        }
+        steps.add(s.steps);
+        link.add(s.link);
+        timer.add(t);
+        lateness.values.push_back(s.p99LatenessMs);
+        skipped.values.push_back(static_cast<double>(s.skippedDeadlines));
+        if (t.p99DeviationMs > 0)
+            deviationRatio.values.push_back(s.steps.p99DeviationMs / t.p99DeviationMs);
+        if (t.cpuPercent > 0)
+            cpuRatio.values.push_back(s.steps.cpuPercent / t.cpuPercent);
+    }
+    printRow(name, "scroller steps (main thread)", 1000.0 / 60.0, steps);
+    printRow(name, "QTimer Precise 16 ms (main)", 16.0, timer);
+    printRow(name, "DisplayLink (its own thread)", 1000.0 / 60.0, link);
+    std::printf("%-6s scroller / QTimer: p99 deviation %s, CPU %s\n", name,
+                deviationRatio.format(3).c_str(), cpuRatio.format(3).c_str());
+    std::printf("%-6s DisplayLink: p99 lateness after the due time %s ms; deadlines skipped %s\n",
+                name, lateness.format(3).c_str(), skipped.format(0).c_str());
+    const double linkP99 = link.p99.median();
+    const bool onTime = linkP99 <= 0.2 && linkP99 <= timer.p99.median() / 4;
+    const bool complete = link.missed.median() == 0 && skipped.median() == 0;
+    const bool cheap = link.cpu.median() < 0.5;
+    std::printf("%-6s goals (link, medians): p99 <= 0.2 ms and <= 1/4 of QTimer's %s; "
+                "no missed frame %s; CPU < 0.5 %% %s\n",
+                name, onTime ? "met" : "NOT met", complete ? "met" : "NOT met",
+                cheap ? "met" : "NOT met");
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -197,33 +356,19 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 5.0;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const int loadProcesses =
+        argc > 3 ? std::max(0, std::atoi(argv[3]))
+                 : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
 
-    for (int round = 1; round <= rounds; ++round) {
-        const PeerRun peers = runLinkAndTimer(seconds);
-        const Figures scroller = runScroller(seconds);
-
-        std::printf("round %d: %.0f s, link and timer side by side, then the scroller\n", round,
-                    seconds);
-        printHeader();
-        printRow(peers.link);
-        printRow(peers.timer);
-        printRow(scroller);
-        std::printf("DisplayLink: p99 lateness after the due time %.3f ms; deadlines skipped "
-                    "%ld\n",
-                    peers.linkP99LatenessMs, peers.skippedDeadlines);
-        const double deviationRatio = peers.link.p99DeviationMs / peers.timer.p99DeviationMs;
-        const double cpuRatio =
-            peers.timer.cpuPercent > 0 ? peers.link.cpuPercent / peers.timer.cpuPercent : 0;
-        std::printf("DisplayLink / QTimer: p99 deviation %.3f, CPU %.3f\n", deviationRatio,
-                    cpuRatio);
-        const bool onTime = peers.link.p99DeviationMs <= 0.2 && deviationRatio <= 0.25;
-        const bool complete = peers.link.missedFrames == 0 && peers.skippedDeadlines == 0;
-        const bool cheap = peers.link.cpuPercent < 0.5;
-        std::printf("goals: p99 <= 0.2 ms and <= 1/4 of QTimer's %s; no missed frame %s; "
-                    "CPU < 0.5 %% %s\n\n",
-                    onTime ? "met" : "NOT met", complete ? "met" : "NOT met",
-                    cheap ? "met" : "NOT met");
+    std::printf("Auto-scroll pacing: %.0f s runs, %d rounds; load = %d busy child processes at "
+                "normal priority\n",
+                seconds, rounds, loadProcesses);
+    printHeader();
+    runCase("idle", seconds, rounds);
+    if (loadProcesses > 0) {
+        const Load load(loadProcesses);
+        runCase("load", seconds, rounds);
     }
     return 0;
 }

@@ -1,61 +1,87 @@
-// One poll tick of the Obsidian source on a 1 MB content file (and a 1 KB one, for the fixed
-// cost), as the main thread pays for it:
-// starting the read, then receiving the result, comparing it with the last text and (when it
-// changed) delivering it. The file is read and decoded on a pool thread, so the main thread's
-// share should stay well below one plain QFile::readAll of the same file.
+// The whole process's CPU per second of watching the Obsidian content file, for ObsidianSource
+// (a poll a second, the read on a pool thread, skipped while the file's stamp is unchanged and
+// settled) against its peer written here: a reader that watches the file with
+// QFileSystemWatcher and, on each change signal, reads, decodes and compares it on the main thread
+// and delivers a changed text the same way.
 //
-// The reported time is the main thread's CPU time per tick (it sleeps while the read runs);
-// "ratio_to_readAll" divides it by the median wall time of one QFile::readAll on this thread.
-
+// This replaces the former measure of one tick's main-thread time against a QFile::readAll: it
+// left out the pool thread, which does the reading, and divided by another operation's time.
+// The main thread's share is still shown beside the total.
+//
+// Cases: a 1 MB and a 50 MB file left unchanged (idle), and the same sizes rewritten in place
+// once a second (changing). Each round runs both readers for the given seconds, the first of
+// them alternating from round to round. CPU is CLOCK_PROCESS_CPUTIME_ID (every thread, living
+// or ended) less the writer thread's own. A reader that missed changes would look cheap for
+// nothing, so each run counts the texts delivered against the writes and checks that the last
+// text written is the last one delivered.
+//
+// bench_obsidian_poll [seconds [rounds [case...]]]
+//   cases: idle1mb idle50mb changing1mb changing50mb (default: all); defaults 10 s, 3 rounds
 #include "sources/ObsidianSource.h"
 #include "sources/SourceTestSupport.h"
+#include "sources/TextFile.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr qsizetype oneMegabyte = 1024 * 1024;
+// Fixed width, so that every rewrite keeps the file's size and only the end of the text differs.
+constexpr int markerWidth = 13;
 
-double threadCpuSeconds()
+double secondsOf(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double wallSeconds()
+QByteArray marker(int number)
 {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    char text[markerWidth + 1];
+    std::snprintf(text, sizeof text, "End %07d.\n", number);
+    return QByteArray(text, markerWidth);
 }
 
-// A Markdown script of `fileSize` bytes whose last line carries `marker`, so that texts differ
-// only at the end and every comparison runs the whole length.
-QByteArray script(qsizetype fileSize, int marker)
+// A Markdown script of `fileSize` bytes ending in `marker(0)`: texts then differ only at the
+// end, so every comparison runs the whole length.
+QByteArray script(qsizetype fileSize)
 {
     QByteArray bytes;
     bytes.reserve(fileSize);
     const QByteArray line = "Speak slowly, look at the lens, and let the words carry the talk.\n";
-    while (bytes.size() + line.size() + 16 < fileSize)
+    while (bytes.size() + line.size() + markerWidth < fileSize)
         bytes += line;
-    bytes += "End " + QByteArray::number(marker) + '\n';
-    bytes += QByteArray(std::max<qsizetype>(0, fileSize - bytes.size()), ' ');
+    bytes += QByteArray(fileSize - markerWidth - bytes.size(), ' ');
+    bytes += marker(0);
     return bytes;
 }
 
-void writeContent(const QByteArray &bytes)
+void writeFresh(const QByteArray &bytes)
 {
     const QString path = ObsidianSource::notchFilePath();
     QDir().mkpath(QFileInfo(path).path());
@@ -64,104 +90,230 @@ void writeContent(const QByteArray &bytes)
         qFatal("cannot write the content file");
 }
 
-double medianReadAllSeconds()
+// In place and in one go, as an editor saving over the file: the watcher keeps its inode, and
+// the size never passes through zero.
+void rewriteInPlace(const QByteArray &bytes)
 {
-    std::vector<double> samples;
-    for (int i = 0; i < 41; ++i) {
-        const double start = wallSeconds();
-        QFile file(ObsidianSource::notchFilePath());
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("cannot read the content file");
-        benchmark::DoNotOptimize(file.readAll());
-        samples.push_back(wallSeconds() - start);
+    const int fd = ::open(QFile::encodeName(ObsidianSource::notchFilePath()).constData(), O_WRONLY);
+    if (fd < 0)
+        qFatal("cannot open the content file");
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n <= 0)
+            qFatal("cannot write the content file");
+        done += n;
     }
-    std::nth_element(samples.begin(), samples.begin() + 20, samples.end());
-    return samples[20];
+    ::close(fd);
 }
 
-void runTicks(benchmark::State &state, bool changeEveryTick)
+// A file left alone for a minute, as an idle script is: its stamp has long settled.
+void ageContentFile()
 {
-    const qsizetype fileSize = state.range(0);
-    writeContent(script(fileSize, 0));
-    const double readAll = medianReadAllSeconds();
+    timespec times[2] = {};
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 60;
+    times[1] = times[0];
+    if (::utimensat(AT_FDCWD, QFile::encodeName(ObsidianSource::notchFilePath()).constData(), times,
+                    0) != 0)
+        qFatal("cannot set the content file's time");
+}
 
-    ObsidianSource source;
-    qint64 delivered = 0;
-    source.startWatching([&](const QString &text) {
-        benchmark::DoNotOptimize(text.size());
-        ++delivered;
-    });
-    ObsidianSourceProbe::holdTimer(source); // ticks are driven by hand
-    while (delivered == 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-
-    int marker = 0;
-    double totalWall = 0;
-    double totalCpu = 0;
-    for (auto _ : state) {
-        if (changeEveryTick)
-            writeContent(script(fileSize, ++marker));
-        const double cpuStart = threadCpuSeconds();
-        const double wallStart = wallSeconds();
-        ObsidianSourceProbe::tick(source);
-        // Sleeps in the event dispatcher until the read's result arrives: no CPU while waiting.
-        while (ObsidianSourceProbe::pollInFlight(source))
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        totalWall += wallSeconds() - wallStart;
-        const double cpu = threadCpuSeconds() - cpuStart;
-        totalCpu += cpu;
-        state.SetIterationTime(cpu);
+// What both readers deliver to.
+struct Delivery
+{
+    int count = 0;
+    QString last;
+    void take(const QString &text)
+    {
+        ++count;
+        last = text; // shared, not copied
     }
-    source.stopWatching();
+};
 
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["readAll_us"] = readAll * 1e6;
-    state.counters["tick_wall_us"] = iterations > 0 ? totalWall / iterations * 1e6 : 0;
-    state.counters["deliveries"] = static_cast<double>(delivered - 1);
-    state.SetBytesProcessed(state.iterations() * fileSize);
-    state.SetLabel(changeEveryTick ? "text changes every tick" : "text unchanged");
-    state.counters["ratio_to_readAll"] = iterations > 0 ? totalCpu / iterations / readAll : 0;
-}
-
-void BM_PollTickUnchanged(benchmark::State &state)
+// The peer: woken by the file system, reads only on a change signal.
+class WatcherReader
 {
-    runTicks(state, false);
-}
-
-void BM_PollTickChanged(benchmark::State &state)
-{
-    runTicks(state, true);
-}
-
-void BM_ReadAllOnMainThread(benchmark::State &state)
-{
-    const qsizetype fileSize = state.range(0);
-    writeContent(script(fileSize, 0));
-    for (auto _ : state) {
-        QFile file(ObsidianSource::notchFilePath());
-        if (!file.open(QIODevice::ReadOnly))
-            state.SkipWithError("cannot read the content file");
-        benchmark::DoNotOptimize(file.readAll());
+public:
+    explicit WatcherReader(Delivery &delivery)
+        : m_delivery(delivery)
+    {
+        const QString path = ObsidianSource::notchFilePath();
+        m_watcher.addPath(path);
+        QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, [this, path] {
+            const ContentReadResult result = readUtf8File(path);
+            if (result.ok() && result.text() != m_delivery.last)
+                m_delivery.take(result.text());
+        });
+        m_delivery.take(readUtf8File(path).text());
     }
-    state.SetBytesProcessed(state.iterations() * fileSize);
+
+private:
+    Delivery &m_delivery;
+    QFileSystemWatcher m_watcher;
+};
+
+class PollReader
+{
+public:
+    explicit PollReader(Delivery &delivery)
+    {
+        m_source.startWatching([&delivery](const QString &text) { delivery.take(text); });
+    }
+    ~PollReader()
+    {
+        m_source.stopWatching();
+        // A read still on the pool must not run into the next measurement.
+        while (ObsidianSourceProbe::pollInFlight(m_source))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+
+private:
+    ObsidianSource m_source;
+};
+
+enum class Reader { poll, watcher };
+
+struct Case
+{
+    std::string name;
+    qsizetype fileSize;
+    bool changing;
+};
+
+struct RunResult
+{
+    double cpuMsPerSecond = 0;
+    double mainMsPerSecond = 0;
+    int written = 0;
+    int delivered = 0; // after the first text of the watch, up to the last one written
+    bool lastArrived = false;
+};
+
+void runEventLoopFor(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(std::lround(seconds * 1000)), Qt::PreciseTimer,
+                       &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+RunResult runOnce(const Case &c, Reader which, double seconds)
+{
+    QByteArray bytes = script(c.fileSize);
+    writeFresh(bytes);
+    if (!c.changing)
+        ageContentFile();
+
+    Delivery delivery;
+    std::unique_ptr<PollReader> poll;
+    std::unique_ptr<WatcherReader> watcher;
+    if (which == Reader::poll)
+        poll = std::make_unique<PollReader>(delivery);
+    else
+        watcher = std::make_unique<WatcherReader>(delivery);
+    // The first read of the watch is start-up, not steady state.
+    if (!waitFor([&] { return delivery.count > 0; }, 60000))
+        qFatal("the reader delivered no first text");
+
+    // Writes fall half a second after each whole second of the run, between the polls.
+    std::atomic<int> written = 0;
+    double writerCpu = 0;
+    const auto started = std::chrono::steady_clock::now();
+    std::thread writer;
+    if (c.changing) {
+        writer = std::thread([&] {
+            for (int n = 1;; ++n) {
+                const auto due = started + std::chrono::milliseconds(1000 * n - 500);
+                if (due > started + std::chrono::duration<double>(seconds))
+                    break;
+                std::this_thread::sleep_until(due);
+                const QByteArray next = marker(n);
+                std::memcpy(bytes.data() + bytes.size() - markerWidth, next.constData(),
+                            markerWidth);
+                rewriteInPlace(bytes);
+                written = n;
+            }
+            writerCpu = secondsOf(CLOCK_THREAD_CPUTIME_ID);
+        });
+    }
+
+    const double cpuBefore = secondsOf(CLOCK_PROCESS_CPUTIME_ID);
+    const double mainBefore = secondsOf(CLOCK_THREAD_CPUTIME_ID);
+    const int deliveredBefore = delivery.count;
+    runEventLoopFor(seconds);
+    const double cpu = secondsOf(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
+    const double mainCpu = secondsOf(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (writer.joinable())
+        writer.join();
+
+    RunResult result;
+    result.written = written;
+    result.cpuMsPerSecond = (cpu - writerCpu) / wall * 1e3;
+    result.mainMsPerSecond = mainCpu / wall * 1e3;
+    // A poll may come up to a second after the last write.
+    const QByteArray lastMarker = marker(result.written);
+    result.lastArrived =
+        waitFor([&] { return delivery.last.endsWith(QLatin1String(lastMarker)); }, 3000);
+    result.delivered = delivery.count - deliveredBefore;
+    return result;
+}
+
+struct Spread
+{
+    std::vector<double> values;
+
+    double median() const
+    {
+        std::vector<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+    std::string format(int decimals) const
+    {
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        char text[96];
+        std::snprintf(text, sizeof text, "%.*f / %.*f / %.*f", decimals, *low, decimals, median(),
+                      decimals, *high);
+        return text;
+    }
+};
+
+struct ReaderFigures
+{
+    Spread cpu, main;
+    int written = 0, delivered = 0, lastMissing = 0;
+
+    void add(const RunResult &r)
+    {
+        cpu.values.push_back(r.cpuMsPerSecond);
+        main.values.push_back(r.mainMsPerSecond);
+        written += r.written;
+        delivered += r.delivered;
+        lastMissing += r.lastArrived ? 0 : 1;
+    }
+};
+
+void printRow(const std::string &caseName, const char *reader, const ReaderFigures &f)
+{
+    char counts[48];
+    std::snprintf(counts, sizeof counts, "%d / %d%s", f.delivered, f.written,
+                  f.lastMissing ? " LAST MISSING" : "");
+    std::printf("%-13s %-26s %28s %12.3f   %s\n", caseName.c_str(), reader, f.cpu.format(3).c_str(),
+                f.main.median(), counts);
 }
 
 } // namespace
-
-// 1 MB is the case of interest; 1 KB shows the fixed cost of a tick whatever the file's size.
-BENCHMARK(BM_PollTickUnchanged)
-    ->Arg(oneMegabyte)
-    ->Arg(1024)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(1.0);
-BENCHMARK(BM_PollTickChanged)
-    ->Arg(oneMegabyte)
-    ->Arg(1024)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(1.0);
-BENCHMARK(BM_ReadAllOnMainThread)->Arg(oneMegabyte)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
@@ -169,8 +321,54 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+
+    const std::vector<Case> all = {
+        {"idle1mb", oneMegabyte, false},
+        {"idle50mb", 50 * oneMegabyte, false},
+        {"changing1mb", oneMegabyte, true},
+        {"changing50mb", 50 * oneMegabyte, true},
+    };
+    std::vector<Case> cases;
+    for (int i = 3; i < argc; ++i) {
+        const auto found =
+            std::find_if(all.begin(), all.end(), [&](const Case &c) { return c.name == argv[i]; });
+        if (found == all.end()) {
+            std::fprintf(stderr, "unknown case %s\n", argv[i]);
+            return 2;
+        }
+        cases.push_back(*found);
+    }
+    if (cases.empty())
+        cases = all;
+
+    std::printf("Watching the Obsidian content file: whole-process CPU, %.0f s runs, %d rounds\n",
+                seconds, rounds);
+    std::printf("%-13s %-26s %28s %12s   %s\n", "case", "reader", "CPU ms/s min / med / max",
+                "main (med)", "texts delivered / written");
+    for (const Case &c : cases) {
+        ReaderFigures poll, watcher;
+        Spread ratio;
+        for (int round = 0; round < rounds; ++round) {
+            // Alternate who goes first, so that a drift in the machine's load hits both alike.
+            RunResult p, w;
+            if (round % 2) {
+                w = runOnce(c, Reader::watcher, seconds);
+                p = runOnce(c, Reader::poll, seconds);
+            } else {
+                p = runOnce(c, Reader::poll, seconds);
+                w = runOnce(c, Reader::watcher, seconds);
+            }
+            poll.add(p);
+            watcher.add(w);
+            ratio.values.push_back(w.cpuMsPerSecond > 0 ? p.cpuMsPerSecond / w.cpuMsPerSecond : 0);
+        }
+        printRow(c.name, "ObsidianSource (poll)", poll);
+        printRow(c.name, "QFileSystemWatcher peer", watcher);
+        std::printf("%-13s %-26s %28s\n", c.name.c_str(), "ratio poll / peer",
+                    ratio.format(2).c_str());
+        std::fflush(stdout);
+    }
     return 0;
 }

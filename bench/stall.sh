@@ -39,7 +39,8 @@ make_case() { # $1: case name, $2: output file
     spans4k) for i in $(seq 1 4000); do printf '**b** *i* `c` ~~s~~ '; done; echo ;;
     file50mb)
       local line="Speak slowly, look at the lens, and let the words carry the talk. **Pause** here."
-      yes "$line"$'\n' | head -c $((50 * 1024 * 1024)) ;;
+      # yes ends on the closed pipe; with pipefail that must not end the run.
+      { yes "$line"$'\n' || true; } | head -c $((50 * 1024 * 1024)) ;;
   esac >"$2"
 }
 

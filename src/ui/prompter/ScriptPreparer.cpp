@@ -43,19 +43,43 @@ void fillPlaceholder(QTextDocument &document, double viewHeight)
     cursor.insertText(QStringLiteral("to paste"), small);
 }
 
+// Removes the paragraphs from `block` on and ends the document with the cut notice.
+void cutFrom(QTextDocument &document, const QTextBlock &block)
+{
+    QTextCursor cursor(&document);
+    // In one edit block: a cursor moved outside one finds its x on the line it lands on, which
+    // lays the document out up to there, past the limit.
+    cursor.beginEditBlock();
+    cursor.setPosition(block.position() - 1);
+    cursor.setPosition(document.characterCount() - 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    QTextBlockFormat format;
+    format.setTopMargin(block.blockFormat().topMargin());
+    format.setAlignment(Qt::AlignHCenter);
+    cursor.insertBlock(format, block.charFormat());
+    QTextCharFormat text = block.charFormat();
+    text.setFontItalic(true);
+    cursor.insertText(ScriptPreparer::cutNotice(), text);
+    cursor.endEditBlock();
+}
+
 // Lays the whole document out, a slice of blocks at a time so that `stop` is heard. Qt's own
 // layout of a large document goes on lazily from a timer of the thread that owns it; done here,
-// nothing is left for the main thread.
-bool layOut(QTextDocument &document, const std::function<bool()> &stop)
+// nothing is left for the main thread. Paragraphs reaching below `maximumHeight` are cut off.
+bool layOut(QTextDocument &document, double maximumHeight, const std::function<bool()> &stop)
 {
     constexpr int blocksPerStep = 256;
     QAbstractTextDocumentLayout *layout = document.documentLayout();
     int count = 0;
     for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
-        if (++count % blocksPerStep != 0)
-            continue;
-        layout->blockBoundingRect(block);
-        if (stop && stop())
+        // Every block is measured, not every step's last: a step of tall blocks could pass the
+        // point where Qt's layout no longer ends.
+        if (block != document.firstBlock() &&
+            layout->blockBoundingRect(block).bottom() > maximumHeight) {
+            cutFrom(document, block);
+            break;
+        }
+        if (++count % blocksPerStep == 0 && stop && stop())
             return false;
     }
     layout->documentSize();
@@ -84,7 +108,7 @@ std::optional<std::unique_ptr<QTextDocument>> buildPreview(const ScriptPreparer:
         if (!end)
             return std::nullopt;
         ScriptView::prepareDocument(*document, request.textWidth);
-        if (!layOut(*document, stop))
+        if (!layOut(*document, request.maximumHeight, stop))
             return std::nullopt;
         reached = *end;
         if (reached >= styled.length() || documentHeight(*document) >= wanted)
@@ -94,6 +118,11 @@ std::optional<std::unique_ptr<QTextDocument>> buildPreview(const ScriptPreparer:
 }
 
 } // namespace
+
+QString ScriptPreparer::cutNotice()
+{
+    return QStringLiteral("The script goes on, but it is too long to show the rest.");
+}
 
 ScriptPreparer::ScriptPreparer(QObject *parent)
     : QObject(parent)
@@ -231,7 +260,7 @@ ScriptPreparer::build(const Request &request, const std::function<bool()> &stop,
             return std::nullopt;
     }
     ScriptView::prepareDocument(*document, request.textWidth);
-    if (!layOut(*document, stop))
+    if (!layOut(*document, request.maximumHeight, stop))
         return std::nullopt;
     result.document = std::move(document);
     return result;

@@ -33,6 +33,13 @@ class ScriptPreparer : public QObject
     Q_OBJECT
 
 public:
+    // Qt's text layout keeps positions in 26.6 fixed point and never finishes a document taller
+    // than about 33.5 million pixels; a script is cut well before that (weeks of reading at
+    // any speed), leaving room for one very tall last paragraph.
+    static constexpr double maximumDocumentHeight = 16'000'000;
+    // Ends a cut script, in place of the paragraphs left out.
+    static QString cutNotice();
+
     struct Request
     {
         QString content;
@@ -53,6 +60,8 @@ public:
         double logicalDpi = 0;
         // The content's word count when known already: not counted again.
         std::optional<qint64> words;
+        // Where a script too long to lay out is cut (see maximumDocumentHeight).
+        double maximumHeight = maximumDocumentHeight;
 
         // Whether the document built for `other` is the same: what only moves the view or
         // paints it (position, strips, the count, the height but for the paste hint) does not

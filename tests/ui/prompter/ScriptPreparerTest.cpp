@@ -83,3 +83,31 @@ TEST(ScriptPreparerTest, ShortTextsAndThePasteHintComeWholeAtOnce)
         EXPECT_EQ(previews, 0) << content.left(20).toStdString();
     }
 }
+
+// Qt's layout never finishes a document past its fixed-point range, so a script that would
+// grow that tall is cut where it passes the limit, whole paragraphs kept, and says so.
+TEST(ScriptPreparerTest, AScriptTallerThanTheLimitIsCutAtAParagraphWithANotice)
+{
+    ScriptPreparer::Request r = request(mixedScript(200));
+    const std::optional<ScriptPreparer::Result> uncut = ScriptPreparer::build(r);
+    ASSERT_TRUE(uncut);
+    r.maximumHeight = 3000;
+    const std::optional<ScriptPreparer::Result> cut = ScriptPreparer::build(r);
+    ASSERT_TRUE(cut);
+
+    QTextDocument &all = *uncut->document;
+    QTextDocument &part = *cut->document;
+    ASSERT_GT(all.documentLayout()->documentSize().height(), 3000);
+    EXPECT_EQ(cut->words, uncut->words) << "the statistics stay the whole text's";
+    const QTextBlock notice = part.lastBlock();
+    EXPECT_EQ(notice.text(), ScriptPreparer::cutNotice());
+    EXPECT_LE(part.documentLayout()->blockBoundingRect(notice.previous()).bottom(), 3000);
+    EXPECT_GT(all.documentLayout()
+                  ->blockBoundingRect(all.findBlockByNumber(notice.blockNumber()))
+                  .bottom(),
+              3000)
+        << "cut at the first paragraph past the limit, not before";
+    for (QTextBlock a = part.firstBlock(), b = all.firstBlock(); a != notice;
+         a = a.next(), b = b.next())
+        ASSERT_EQ(a.text(), b.text()) << "block " << a.blockNumber();
+}

@@ -80,6 +80,7 @@ int main(int argc, char **argv)
         {"300 lines", lines(300)},
         {"10k lines", lines(10000)},
         {"100k lines", lines(100000)},
+        {"400k lines", lines(400000)},
         {"4k spans, one line", repeated(QStringLiteral("**b** *i* `c` ~~s~~ "), 4000)},
         {"16k \"[\"", repeated(QStringLiteral("["), 16384)},
     };

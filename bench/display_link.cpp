@@ -18,6 +18,7 @@
 // defaults 5 s, 3 rounds, one process per core; 0 load processes measures idle only.
 #include "platform/DisplayLink.h"
 #include "scroll/DisplayLinkScroller.h"
+#include "Spread.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -256,29 +257,6 @@ private:
     std::vector<pid_t> m_children;
 };
 
-struct Spread
-{
-    std::vector<double> values;
-
-    double median() const
-    {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t n = sorted.size();
-        return n == 0 ? 0 : n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-    std::string format(int decimals) const
-    {
-        if (values.empty())
-            return "-";
-        const auto [low, high] = std::minmax_element(values.begin(), values.end());
-        char text[96];
-        std::snprintf(text, sizeof text, "%.*f/%.*f/%.*f", decimals, *low, decimals, median(),
-                      decimals, *high);
-        return text;
-    }
-};
-
 struct Row
 {
     Spread mean, p99, missed, cpu, calls;
@@ -303,8 +281,9 @@ void printHeader()
 void printRow(const char *caseName, const char *source, double nominalMs, const Row &r)
 {
     std::printf("%-6s %-30s %8.3f %8.3f %20s %14s %20s %6.0f\n", caseName, source, nominalMs,
-                r.mean.median(), r.p99.format(3).c_str(), r.missed.format(0).c_str(),
-                r.cpu.format(3).c_str(), r.calls.median());
+                r.mean.median(), r.p99.format(3, 1, "/").c_str(),
+                r.missed.format(0, 1, "/").c_str(), r.cpu.format(3, 1, "/").c_str(),
+                r.calls.median());
 }
 
 void runCase(const char *name, double seconds, int rounds)
@@ -336,9 +315,9 @@ void runCase(const char *name, double seconds, int rounds)
     printRow(name, "QTimer Precise 16 ms (main)", 16.0, timer);
     printRow(name, "DisplayLink (its own thread)", 1000.0 / 60.0, link);
     std::printf("%-6s scroller / QTimer: p99 deviation %s, CPU %s\n", name,
-                deviationRatio.format(3).c_str(), cpuRatio.format(3).c_str());
+                deviationRatio.format(3, 1, "/").c_str(), cpuRatio.format(3, 1, "/").c_str());
     std::printf("%-6s DisplayLink: p99 lateness after the due time %s ms; deadlines skipped %s\n",
-                name, lateness.format(3).c_str(), skipped.format(0).c_str());
+                name, lateness.format(3, 1, "/").c_str(), skipped.format(0, 1, "/").c_str());
     const double linkP99 = link.p99.median();
     const bool onTime = linkP99 <= 0.2 && linkP99 <= timer.p99.median() / 4;
     const bool complete = link.missed.median() == 0 && skipped.median() == 0;

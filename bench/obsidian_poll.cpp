@@ -20,6 +20,7 @@
 #include "sources/ObsidianSource.h"
 #include "sources/SourceTestSupport.h"
 #include "sources/TextFile.h"
+#include "Spread.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -267,27 +268,6 @@ RunResult runOnce(const Case &c, Reader which, double seconds)
     result.delivered = delivery.count - deliveredBefore;
     return result;
 }
-
-struct Spread
-{
-    std::vector<double> values;
-
-    double median() const
-    {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    }
-    std::string format(int decimals) const
-    {
-        const auto [low, high] = std::minmax_element(values.begin(), values.end());
-        char text[96];
-        std::snprintf(text, sizeof text, "%.*f / %.*f / %.*f", decimals, *low, decimals, median(),
-                      decimals, *high);
-        return text;
-    }
-};
 
 struct ReaderFigures
 {

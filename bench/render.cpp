@@ -12,6 +12,7 @@
 // --paired-repetitions=N (default 5; 0 skips the table) and --benchmark_filter apply.
 
 #include "render/MarkdownRenderer.h"
+#include "Spread.h"
 #include "ui/prompter/StyledTextDocument.h"
 
 #include <QGuiApplication>
@@ -237,26 +238,15 @@ double layOut(QTextDocument &document)
     });
 }
 
-struct Spread
+// Seconds shown as milliseconds, and plain ratios.
+std::string milliseconds(const Spread &spread)
 {
-    std::vector<double> values;
-
-    void add(double value) { values.push_back(value); }
-    // "min / median / max", each value times `scale`.
-    std::string format(double scale, int decimals) const
-    {
-        std::vector<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t n = sorted.size();
-        const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-        char buffer[96];
-        std::snprintf(buffer, sizeof buffer, "%.*f / %.*f / %.*f", decimals, sorted.front() * scale,
-                      decimals, median * scale, decimals, sorted.back() * scale);
-        return buffer;
-    }
-    std::string milliseconds() const { return format(1e3, 1); }
-    std::string ratio() const { return format(1, 2); }
-};
+    return spread.format(1, 1e3);
+}
+std::string ratios(const Spread &spread)
+{
+    return spread.format(2);
+}
 
 struct PairedOptions
 {
@@ -315,10 +305,10 @@ void runPairedTable(const PairedOptions &options)
             ratio.add(oursSeconds / peerSeconds);
         }
         const std::string peerText =
-            peer.milliseconds() + (peer.values.size() == 1 && repetitions > 1 ? " (1 run)" : "");
+            milliseconds(peer) + (peer.values.size() == 1 && repetitions > 1 ? " (1 run)" : "");
         std::printf("%-34s %26s %26s %26s %35s %20s\n", c.name.c_str(),
-                    render.milliseconds().c_str(), words.milliseconds().c_str(),
-                    ours.milliseconds().c_str(), peerText.c_str(), ratio.ratio().c_str());
+                    milliseconds(render).c_str(), milliseconds(words).c_str(),
+                    milliseconds(ours).c_str(), peerText.c_str(), ratios(ratio).c_str());
         std::fflush(stdout);
     }
 }

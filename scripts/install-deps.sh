@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins libicu-dev nlohmann-json3-dev libxcb1-dev libxcb-keysyms1-dev
+  qt6-base-dev qt6-qpa-plugins libicu-dev nlohmann-json3-dev libxcb1-dev libxcb-keysyms1-dev libxcb-shm0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # fonts the prompter is designed with (DejaVu alone has no Medium face)

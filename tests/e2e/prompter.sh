@@ -46,7 +46,23 @@ sleep 1.5
 import -window root "$work/a.png"
 sleep 1
 import -window root "$work/b.png"
+# Paused, the text keeps the picture its last move showed; hiding and showing the window repaints
+# all of it, which must give that same picture (nothing left from an older frame).
+xdotool mousemove 611 12 click 1
+sleep 0.5
+import -window root "$work/paused.png"
+for w in $(xdotool search --onlyvisible --name '^Cuebrow$'); do
+  xdotool getwindowgeometry "$w" | grep -q 'Geometry: 450x' && prompter=$w
+done
+xdotool windowunmap --sync "$prompter"
+xdotool windowmap --sync "$prompter"
+sleep 0.5
+import -window root "$work/shown.png"
 stop_app
+crop "$work/paused.png" "$work/paused-crop.png"
+crop "$work/shown.png" "$work/shown-crop.png"
+still=$(differing_pixels "$work/paused-crop.png" "$work/shown-crop.png")
+[[ "$still" -lt 50 ]] || fail "showing the paused prompter again changed its text ($still pixels differ)"
 crop "$work/a.png" "$work/a-crop.png"
 crop "$work/b.png" "$work/b-crop.png"
 moved=$(differing_pixels "$work/a-crop.png" "$work/b-crop.png")

@@ -147,6 +147,7 @@ void PrompterWindow::setupUI()
     scriptView->setDefaultTextColor(scriptColor);
     scroller = new ThemedScroller(scriptView);
     scroller->setOverlayStyle(true);
+    scriptView->overlayShowing = [scroller = scroller] { return scroller->visibility() > 0; };
     connect(scriptView, &ScriptView::scrollPositionChanged, this, &PrompterWindow::updateScroller);
     connect(scriptView, &ScriptView::scrollRangeChanged, this, &PrompterWindow::updateScroller);
     connect(scriptView, &ScriptView::userScrolled, scroller, &ThemedScroller::flash);

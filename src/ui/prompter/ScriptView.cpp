@@ -1,5 +1,7 @@
 #include "ui/prompter/ScriptView.h"
 
+#include "platform/DirectFrames.h"
+
 #include <QTextBlock>
 #include <QTextFrame>
 
@@ -10,6 +12,7 @@
 #include <QResizeEvent>
 #include <QTextDocument>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +131,15 @@ ScriptView::ScriptView(QWidget *parent)
     m_rangeCheck.setSingleShot(true);
     m_rangeCheck.setInterval(0);
     connect(&m_rangeCheck, &QTimer::timeout, this, &ScriptView::syncRange);
+    // Its own native window is what the direct frames are shown in. Only the view's: Qt would
+    // make its siblings native too, to keep their stacking, but none overlaps it.
+    if (DirectFrames::isSupported()) {
+        const bool siblings =
+            !QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+        setAttribute(Qt::WA_NativeWindow);
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, !siblings);
+    }
 }
 
 ScriptView::~ScriptView() = default;
@@ -267,7 +279,7 @@ void ScriptView::setScrollPosition(double position)
     if (clamped == m_position)
         return;
     m_position = clamped;
-    update();
+    showMoved();
     emit scrollPositionChanged(m_position);
 }
 
@@ -371,12 +383,7 @@ void ScriptView::paintEvent(QPaintEvent *event)
     }
     const qreal dpr = target ? target->devicePixelRatio() : devicePixelRatioF();
     const int deviceWidth = static_cast<int>(std::ceil(width() * dpr));
-    if (dpr != m_stripDpr || deviceWidth != m_stripWidth) {
-        m_strips.clear();
-        m_visibleLast = m_visibleFirst - 1;
-        m_stripDpr = dpr;
-        m_stripWidth = deviceWidth;
-    }
+    useStripGeometry(dpr, deviceWidth);
 
     if (!m_document || deviceWidth <= 0) {
         if (!painter)
@@ -385,6 +392,42 @@ void ScriptView::paintEvent(QPaintEvent *event)
         return;
     }
 
+    const Placement at = placement(dpr);
+    // Without a painter: beginning one on the view costs about as much as the blend's rows.
+    // Only where all of the view is repainted and covers whole device pixels: the pixels of
+    // anything else would need mapping to the device as Qt does for its clip.
+    const bool whole = event->region() == QRegion(rect()) && deviceWidth == width() * dpr &&
+                       at.rows == height() * dpr;
+    if (painter || !whole ||
+        !blendIntoImage(target, QPointF(-redirection) * dpr, at.row, at.weight, at.rows, dpr)) {
+        if (!painter)
+            painter.emplace(this);
+        // The strips are opaque, so only what lies below the end of the text needs the
+        // background.
+        const int drawn = drawSlice(*painter, at.row, at.rows, dpr);
+        if (drawn < at.rows)
+            painter->fillRect(QRectF(0, drawn / dpr, width(), height() - drawn / dpr),
+                              m_background);
+        if (at.fraction > 0) {
+            painter->setOpacity(at.fraction);
+            drawSlice(*painter, at.row + 1, at.rows, dpr);
+        }
+    }
+    painted(at);
+}
+
+void ScriptView::useStripGeometry(qreal dpr, int deviceWidth)
+{
+    if (dpr != m_stripDpr || deviceWidth != m_stripWidth) {
+        m_strips.clear();
+        m_visibleLast = m_visibleFirst - 1;
+        m_stripDpr = dpr;
+        m_stripWidth = deviceWidth;
+    }
+}
+
+ScriptView::Placement ScriptView::placement(qreal dpr) const
+{
     const double devicePosition = m_position * dpr;
     qint64 row = static_cast<qint64>(std::floor(devicePosition));
     double fraction = devicePosition - row;
@@ -394,32 +437,14 @@ void ScriptView::paintEvent(QPaintEvent *event)
         ++row;
         fraction = 0;
     }
-    const int rows = static_cast<int>(std::ceil(height() * dpr));
-
     const int weight = std::min(static_cast<int>(std::lround(fraction * weightOne)), weightOne - 1);
-    // Without a painter: beginning one on the view costs about as much as the blend's rows.
-    // Only where all of the view is repainted and covers whole device pixels: the pixels of
-    // anything else would need mapping to the device as Qt does for its clip.
-    const bool whole = event->region() == QRegion(rect()) && deviceWidth == width() * dpr &&
-                       rows == height() * dpr;
-    if (painter || !whole ||
-        !blendIntoImage(target, QPointF(-redirection) * dpr, row, weight, rows, dpr)) {
-        if (!painter)
-            painter.emplace(this);
-        // The strips are opaque, so only what lies below the end of the text needs the
-        // background.
-        const int drawn = drawSlice(*painter, row, rows, dpr);
-        if (drawn < rows)
-            painter->fillRect(QRectF(0, drawn / dpr, width(), height() - drawn / dpr),
-                              m_background);
-        if (fraction > 0) {
-            painter->setOpacity(fraction);
-            drawSlice(*painter, row + 1, rows, dpr);
-        }
-    }
+    return {row, fraction, weight, static_cast<int>(std::ceil(height() * dpr))};
+}
 
-    const int first = static_cast<int>(row / stripRows);
-    const int last = static_cast<int>((row + rows) / stripRows);
+void ScriptView::painted(const Placement &at)
+{
+    const int first = static_cast<int>(at.row / stripRows);
+    const int last = static_cast<int>((at.row + at.rows) / stripRows);
     // Auto-scroll paints every frame; the neighbours need looking after only when the view
     // has moved on to other strips, or the strips were dropped.
     if (first != m_visibleFirst || last != m_visibleLast) {
@@ -429,6 +454,55 @@ void ScriptView::paintEvent(QPaintEvent *event)
         if (!m_prefetch.isActive())
             m_prefetch.start();
     }
+}
+
+void ScriptView::showMoved()
+{
+    if (!presentDirectly())
+        update();
+}
+
+bool ScriptView::presentDirectly()
+{
+    if (!testAttribute(Qt::WA_NativeWindow) || !isVisible() || !m_document ||
+        (overlayShowing && overlayShowing()))
+        return false;
+    QWindow *window = windowHandle();
+    if (!window || !window->isExposed())
+        return false;
+    if (!m_framesTried) {
+        m_framesTried = true;
+        m_frames = DirectFrames::create(window);
+        // An expose makes Qt show the view from its backing store, which direct frames have
+        // left behind: the view is repainted there first.
+        if (m_frames)
+            window->installEventFilter(this);
+    }
+    if (!m_frames)
+        return false;
+    const qreal dpr = window->devicePixelRatio();
+    const int deviceWidth = static_cast<int>(std::ceil(width() * dpr));
+    // Whole device pixels only, as for the blend into the backing store.
+    if (deviceWidth != width() * dpr || std::ceil(height() * dpr) != height() * dpr)
+        return false;
+    useStripGeometry(dpr, deviceWidth);
+    const Placement at = placement(dpr);
+    QImage *image = m_frames->beginFrame(QSize(deviceWidth, at.rows));
+    if (!image)
+        return false;
+    image->setDevicePixelRatio(dpr);
+    if (!blendIntoImage(image, QPointF(), at.row, at.weight, at.rows, dpr))
+        return false;
+    m_frames->present();
+    painted(at);
+    return true;
+}
+
+bool ScriptView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && watched == windowHandle())
+        update();
+    return QWidget::eventFilter(watched, event);
 }
 
 const QRgb *ScriptView::pictureRow(qint64 row, qreal dpr, int strips)

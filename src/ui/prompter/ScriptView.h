@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 // The prompter's text area. It draws a QTextDocument that others build, and moves it by
@@ -27,6 +28,14 @@
 // rows, without a painter: auto-scroll repaints every frame, and beginning a painter on the
 // view and the two passes through it cost more than the blend itself. Anything else takes the
 // two slices.
+//
+// Where the platform can show frames without the backing store (X11 with shared memory), the
+// view is a native window and each move of the scroll position writes the blend into one of
+// two shared images and shows it at once: the backing store's repaint waits for the server
+// every frame. Everything else (first paint, changes, overlays, grabs) still paints through
+// Qt, whose paint of the view is the same picture.
+class DirectFrames;
+
 class ScriptView : public QWidget
 {
     Q_OBJECT
@@ -91,6 +100,9 @@ public:
     // Takes the documents the view lets go of, instead of deleting them here: a long script's
     // document takes a while to delete. Given an object without parent, living on this thread.
     std::function<void(QTextDocument *)> retireDocument;
+    // True while something drawn over the view shows (an overlay scroll bar): moves then
+    // repaint through Qt, which draws it on top.
+    std::function<bool()> overlayShowing;
     QTextDocument *document() const { return m_document; }
 
     // Colour of text whose format sets none.
@@ -125,6 +137,7 @@ signals:
     void layoutOutdated();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -132,7 +145,22 @@ protected:
 private:
     // Whether a new width is given to `document` here rather than waited for.
     static bool laysOutHere(const QTextDocument &document);
+    struct Placement
+    {
+        qint64 row;
+        double fraction;
+        int weight;
+        int rows;
+    };
     void invalidate();
+    // Shows a new position: directly where it can, else by a repaint.
+    void showMoved();
+    bool presentDirectly();
+    // Drops the strips when the device width or ratio changed.
+    void useStripGeometry(qreal dpr, int deviceWidth);
+    Placement placement(qreal dpr) const;
+    // Keeps the strips around the painted rows and renders their neighbours ahead.
+    void painted(const Placement &at);
     void syncRange();
     const QImage &strip(int index, qreal dpr);
     // Draws up to `rows` device rows from `firstRow` on; returns how many the text had.
@@ -165,4 +193,6 @@ private:
     // Edits made in one go (clear, then insert) must not clamp the position to the empty
     // document in between; the range is checked once they are done.
     QTimer m_rangeCheck;
+    std::unique_ptr<DirectFrames> m_frames;
+    bool m_framesTried = false;
 };

@@ -1,0 +1,184 @@
+#include "platform/DirectFrames.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWindow>
+
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <array>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+xcb_connection_t *connection()
+{
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app)
+        return nullptr;
+    auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+bool hasShm(xcb_connection_t *c)
+{
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_shm_id);
+    return extension && extension->present;
+}
+
+struct Buffer
+{
+    xcb_shm_seg_t segment = 0;
+    uchar *data = nullptr;
+    QImage image;
+    // A reply asked for after this buffer's put: once it is there, the server has read it.
+    std::optional<xcb_get_input_focus_cookie_t> put;
+};
+
+class X11DirectFrames final : public DirectFrames
+{
+public:
+    X11DirectFrames(xcb_connection_t *c, QWindow *window, xcb_window_t id, uint8_t depth)
+        : m_c(c)
+        , m_window(window)
+        , m_id(id)
+        , m_depth(depth)
+        , m_gc(xcb_generate_id(c))
+    {
+        const uint32_t noExposures = 0;
+        xcb_create_gc(m_c, m_gc, m_id, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    }
+
+    ~X11DirectFrames() override
+    {
+        release();
+        xcb_free_gc(m_c, m_gc);
+        xcb_flush(m_c);
+    }
+
+    QImage *beginFrame(QSize size) override
+    {
+        // A window Qt has destroyed or made anew is not the one these frames were for.
+        if (!m_window || !m_window->handle() || m_window->winId() != m_id || size.isEmpty())
+            return nullptr;
+        if (size != m_size && !allocate(size))
+            return nullptr;
+        Buffer &buffer = m_buffers[m_current];
+        waitForPut(buffer);
+        return &buffer.image;
+    }
+
+    void present() override
+    {
+        Buffer &buffer = m_buffers[m_current];
+        if (!buffer.data)
+            return;
+        xcb_shm_put_image(m_c, m_id, m_gc, static_cast<uint16_t>(m_size.width()),
+                          static_cast<uint16_t>(m_size.height()), 0, 0,
+                          static_cast<uint16_t>(m_size.width()),
+                          static_cast<uint16_t>(m_size.height()), 0, 0, m_depth,
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, buffer.segment, 0);
+        // Asked now, read only when the buffer comes round again a frame later: by then the
+        // reply is long there, so nothing waits.
+        buffer.put = xcb_get_input_focus(m_c);
+        xcb_flush(m_c);
+        m_current = 1 - m_current;
+    }
+
+private:
+    void waitForPut(Buffer &buffer)
+    {
+        if (buffer.put) {
+            std::free(xcb_get_input_focus_reply(m_c, *buffer.put, nullptr));
+            buffer.put.reset();
+        }
+    }
+
+    bool allocate(QSize size)
+    {
+        release();
+        const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
+        for (Buffer &buffer : m_buffers) {
+            const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+            if (id < 0) {
+                release();
+                return false;
+            }
+            void *address = shmat(id, nullptr, 0);
+            buffer.segment = xcb_generate_id(m_c);
+            const xcb_void_cookie_t attach = xcb_shm_attach_checked(m_c, buffer.segment, id, 0);
+            xcb_generic_error_t *error =
+                address != reinterpret_cast<void *>(-1) ? xcb_request_check(m_c, attach) : nullptr;
+            // Marked for removal once both sides hold it, so that it goes with the process.
+            shmctl(id, IPC_RMID, nullptr);
+            if (address == reinterpret_cast<void *>(-1) || error) {
+                std::free(error);
+                if (address != reinterpret_cast<void *>(-1))
+                    shmdt(address);
+                buffer.segment = 0;
+                release();
+                return false;
+            }
+            buffer.data = static_cast<uchar *>(address);
+            buffer.image = QImage(buffer.data, size.width(), size.height(), size.width() * 4,
+                                  QImage::Format_RGB32);
+        }
+        m_size = size;
+        return true;
+    }
+
+    void release()
+    {
+        for (Buffer &buffer : m_buffers) {
+            waitForPut(buffer);
+            buffer.image = QImage();
+            if (buffer.segment)
+                xcb_shm_detach(m_c, buffer.segment);
+            if (buffer.data)
+                shmdt(buffer.data);
+            buffer = Buffer();
+        }
+        m_size = QSize();
+        m_current = 0;
+    }
+
+    xcb_connection_t *m_c;
+    QPointer<QWindow> m_window;
+    xcb_window_t m_id;
+    uint8_t m_depth;
+    xcb_gcontext_t m_gc;
+    std::array<Buffer, 2> m_buffers;
+    int m_current = 0;
+    QSize m_size;
+};
+
+} // namespace
+
+bool DirectFrames::isSupported()
+{
+    xcb_connection_t *c = connection();
+    return c && hasShm(c);
+}
+
+std::unique_ptr<DirectFrames> DirectFrames::create(QWindow *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->handle() || !hasShm(c))
+        return nullptr;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    xcb_get_geometry_reply_t *geometry =
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    if (!geometry)
+        return nullptr;
+    const uint8_t depth = geometry->depth;
+    std::free(geometry);
+    // 32-bit pixels hold a depth of 24 (the alpha byte unused) or 32 (opaque 0xff alpha).
+    if (depth != 24 && depth != 32)
+        return nullptr;
+    return std::make_unique<X11DirectFrames>(c, window, id, depth);
+}

@@ -13,7 +13,15 @@ struct Spread
 
     void add(double value) { values.push_back(value); }
 
-    // 0 without values.
+    // min(), median() and max() are 0 without values.
+    double min() const
+    {
+        return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+    }
+    double max() const
+    {
+        return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    }
     double median() const
     {
         std::vector<double> sorted = values;

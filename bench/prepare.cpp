@@ -5,6 +5,7 @@
 // swapping the prepared document into a shown ScriptView and painting its first frame.
 //
 // bench_prepare [rounds [case]]   (offscreen platform unless QT_QPA_PLATFORM says otherwise)
+#include "Spread.h"
 #include "ui/Fonts.h"
 #include "ui/prompter/ScriptPreparer.h"
 #include "ui/prompter/ScriptView.h"
@@ -30,26 +31,6 @@ QString lines(int count)
     for (int i = 1; i <= count; ++i)
         text += QStringLiteral("Line %1 of the talk, with **bold** and _italic_ words.\n\n").arg(i);
     return text;
-}
-
-QString repeated(const QString &piece, int count)
-{
-    QString text;
-    text.reserve(piece.size() * count);
-    for (int i = 0; i < count; ++i)
-        text += piece;
-    return text;
-}
-
-struct Stats
-{
-    double min = 0, median = 0, max = 0;
-};
-
-Stats stats(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {values.front(), values[values.size() / 2], values.back()};
 }
 
 double timeMs(const std::function<void()> &work)
@@ -81,8 +62,8 @@ int main(int argc, char **argv)
         {"10k lines", lines(10000)},
         {"100k lines", lines(100000)},
         {"400k lines", lines(400000)},
-        {"4k spans, one line", repeated(QStringLiteral("**b** *i* `c` ~~s~~ "), 4000)},
-        {"16k \"[\"", repeated(QStringLiteral("["), 16384)},
+        {"4k spans, one line", QStringLiteral("**b** *i* `c` ~~s~~ ").repeated(4000)},
+        {"16k \"[\"", QStringLiteral("[").repeated(16384)},
     };
     // A case name on the command line after the rounds picks that case alone.
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
@@ -140,12 +121,12 @@ int main(int argc, char **argv)
             view.resize(430, view.height());
             QCoreApplication::processEvents();
         }
-        const Stats a = stats(ours), b = stats(peer), s = stats(swap), r = stats(resized),
-                    p = stats(peerResized);
+        const Spread a{ours}, b{peer}, s{swap}, r{resized}, p{peerResized};
         std::printf("%-20s %8.1f /%8.1f /%8.1f %8.1f /%8.1f /%8.1f %12.2f %6.2f /%6.2f /%6.2f "
                     "%6.2f /%6.2f /%6.2f %6.1f /%6.1f /%6.1f\n",
-                    c.name, a.min, a.median, a.max, b.min, b.median, b.max, a.median / b.median,
-                    s.min, s.median, s.max, r.min, r.median, r.max, p.min, p.median, p.max);
+                    c.name, a.min(), a.median(), a.max(), b.min(), b.median(), b.max(),
+                    a.median() / b.median(), s.min(), s.median(), s.max(), r.min(), r.median(),
+                    r.max(), p.min(), p.median(), p.max());
         std::fflush(stdout);
     }
     return 0;

@@ -191,15 +191,6 @@ private:
 // The prompter's text width at its default size.
 constexpr double layoutWidth = 420;
 
-QString repeated(const QString &piece, int times)
-{
-    QString result;
-    result.reserve(piece.size() * times);
-    for (int i = 0; i < times; ++i)
-        result += piece;
-    return result;
-}
-
 struct HardCase
 {
     std::string name;
@@ -212,12 +203,12 @@ std::vector<HardCase> hardCases()
     cases.push_back({"16k \"[\"", QString(16384, QLatin1Char('['))});
     for (const int lines : {2000, 8000, 16000})
         cases.push_back({std::to_string(lines) + " lines \"[word\"",
-                         repeated(QStringLiteral("[word\n"), lines)});
+                         QStringLiteral("[word\n").repeated(lines)});
     for (const int spans : {1000, 4000})
         cases.push_back({std::to_string(spans) + " x \"**b** *i* `c` ~~s~~\"",
-                         repeated(QStringLiteral("**b** *i* `c` ~~s~~ "), spans)});
+                         QStringLiteral("**b** *i* `c` ~~s~~ ").repeated(spans)});
     // One paragraph of 100 KB.
-    cases.push_back({"100 KB \"`a \"", repeated(QStringLiteral("`a "), 100 * 1024 / 3)});
+    cases.push_back({"100 KB \"`a \"", QStringLiteral("`a ").repeated(100 * 1024 / 3)});
     // A normal script, for scale.
     cases.push_back({"10k-line script", script(10000)});
     return cases;

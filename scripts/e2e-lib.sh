@@ -21,3 +21,11 @@ fail() {
   [[ -f "$work/log" ]] && tail -40 "$work/log" >&2
   exit 1
 }
+
+# Cuebrow's support folder in $HOME, made past the first-run window so that the prompter is what
+# starts; `support` names it.
+support_past_welcome() {
+  support="$HOME/Library/Application Support/Cuebrow"
+  mkdir -p "$support"
+  echo '{"hasCompletedOnboarding": true}' >"$support/config.json"
+}

@@ -6,9 +6,7 @@ source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 
 start_private_xvfb 1512x982x24
 export HOME="$work/home"
-support="$HOME/Library/Application Support/Cuebrow"
-mkdir -p "$support"
-echo '{"hasCompletedOnboarding": true}' >"$support/config.json"
+support_past_welcome
 
 for run in 1 2; do
   "$CUEBROW_BIN" >"$work/log" 2>&1 &

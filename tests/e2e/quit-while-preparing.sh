@@ -6,9 +6,7 @@ source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 
 start_private_xvfb 1512x982x24
 export HOME="$work/home"
-support="$HOME/Library/Application Support/Cuebrow"
-mkdir -p "$support"
-echo '{"hasCompletedOnboarding": true}' >"$support/config.json"
+support_past_welcome
 # A million lines (about 50 MB): rendering alone takes many seconds and cannot be interrupted.
 awk 'BEGIN { for (i = 0; i < 1000000; i++) print "A line of the script with **bold** and `code` words." }' \
   >"$support/clipboard-content.md"

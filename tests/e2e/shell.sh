@@ -27,9 +27,7 @@ export HOME="$work/home"
 # The instance socket lives in a runtime folder of this test alone.
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-support="$HOME/Library/Application Support/Cuebrow"
-mkdir -p "$support"
-echo '{"hasCompletedOnboarding": true}' >"$support/config.json"
+support_past_welcome
 for i in $(seq 1 80); do echo "Line $i of the talk, long enough to need scrolling."; echo; done \
   >"$support/clipboard-content.md"
 

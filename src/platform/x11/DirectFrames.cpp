@@ -1,4 +1,5 @@
 #include "platform/DirectFrames.h"
+#include "platform/x11/XcbSupport.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -15,15 +16,6 @@
 #include <optional>
 
 namespace {
-
-xcb_connection_t *connection()
-{
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!app)
-        return nullptr;
-    auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 bool hasShm(xcb_connection_t *c)
 {
@@ -161,22 +153,21 @@ private:
 
 bool DirectFrames::isSupported()
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::appConnection();
     return c && hasShm(c);
 }
 
 std::unique_ptr<DirectFrames> DirectFrames::create(QWindow *window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::appConnection();
     if (!c || !window || !window->handle() || !hasShm(c))
         return nullptr;
     const auto id = static_cast<xcb_window_t>(window->winId());
-    xcb_get_geometry_reply_t *geometry =
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr);
+    const XcbSupport::Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, id), nullptr));
     if (!geometry)
         return nullptr;
     const uint8_t depth = geometry->depth;
-    std::free(geometry);
     // 32-bit pixels hold a depth of 24 (the alpha byte unused) or 32 (opaque 0xff alpha).
     if (depth != 24 && depth != 32)
         return nullptr;

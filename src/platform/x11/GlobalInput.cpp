@@ -1,4 +1,5 @@
 #include "platform/GlobalInput.h"
+#include "platform/x11/XcbSupport.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
@@ -23,15 +24,6 @@ constexpr xcb_keysym_t keysymSuperR = 0xffec;
 constexpr xcb_button_t wheelUp = 4;
 constexpr xcb_button_t wheelDown = 5;
 constexpr xcb_button_t gestureButtons[] = {wheelUp, wheelDown, 2, 3, 8};
-
-xcb_connection_t *appConnection()
-{
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!app)
-        return nullptr;
-    auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 std::vector<xcb_window_t> rootWindows(xcb_connection_t *connection)
 {
@@ -117,7 +109,7 @@ public:
         if (m_filtering)
             if (auto *dispatcher = QAbstractEventDispatcher::instance())
                 dispatcher->removeNativeEventFilter(this);
-        if (xcb_connection_t *connection = appConnection()) {
+        if (xcb_connection_t *connection = XcbSupport::appConnection()) {
             ungrabPointer(connection);
             ungrabKeys(connection);
             xcb_flush(connection);
@@ -128,7 +120,7 @@ public:
     {
         if (m_toggleShortcut)
             return true;
-        xcb_connection_t *connection = appConnection();
+        xcb_connection_t *connection = XcbSupport::appConnection();
         if (!connection || !readKeyboard(connection) || m_toggleKeycodes.empty() || !m_superMask)
             return false;
         const uint16_t required = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | m_superMask;
@@ -155,7 +147,7 @@ public:
     {
         if (m_pointerGestures)
             return true;
-        xcb_connection_t *connection = appConnection();
+        xcb_connection_t *connection = XcbSupport::appConnection();
         if (!connection || !readKeyboard(connection))
             return false;
         // "Control held": whatever else is down or locked.
@@ -297,7 +289,7 @@ private:
 
 bool GlobalInput::isTrusted()
 {
-    return appConnection() != nullptr;
+    return XcbSupport::appConnection() != nullptr;
 }
 
 std::unique_ptr<GlobalInput> GlobalInput::createSystemInput()

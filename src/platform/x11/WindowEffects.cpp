@@ -1,4 +1,5 @@
 #include "platform/WindowEffects.h"
+#include "platform/x11/XcbSupport.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -15,20 +16,7 @@
 
 namespace {
 
-struct FreeDeleter
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template<typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_connection_t *connection()
-{
-    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
-    if (!app)
-        return nullptr;
-    auto *x11 = app->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
+using XcbSupport::Reply;
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
@@ -90,7 +78,7 @@ void addStatesToProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t ne
 
 void addNetWmStates(QWindow *window, std::initializer_list<const char *> names)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::appConnection();
     if (!c || !window)
         return;
     const auto id = static_cast<xcb_window_t>(window->winId());
@@ -124,7 +112,7 @@ void excludeFromCapture(QWindow *)
 
 void setStickyOnAllDesktops(QWindow *window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::appConnection();
     if (!c || !window)
         return;
     addNetWmStates(window, {"_NET_WM_STATE_STICKY"});
@@ -148,7 +136,7 @@ void skipTaskbarAndPager(QWindow *window)
 
 bool hasCompositingManager(QWindow *window)
 {
-    xcb_connection_t *c = connection();
+    xcb_connection_t *c = XcbSupport::appConnection();
     if (!c)
         return true;
     // The selection is per X screen: find the one whose root the window lives under.

@@ -23,7 +23,8 @@ QString &resetToolOverride()
 
 PermissionManager::PermissionManager(QObject *parent)
     : QObject(parent)
-{}
+{
+}
 
 PermissionManager::~PermissionManager() = default;
 

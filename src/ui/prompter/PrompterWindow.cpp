@@ -577,8 +577,7 @@ void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> 
     if (!result->complete) {
         // Shown only if it reaches the view's position, so that the text in view does not jump;
         // otherwise the text before stays until the whole one comes.
-        const double end = result->document->documentLayout()->documentSize().height() +
-                           2 * ScriptView::verticalInset - scriptView->height();
+        const double end = ScriptView::documentHeight(*result->document) - scriptView->height();
         if (scriptView->scrollPosition() > std::max(end, 0.0))
             return;
     }

@@ -86,11 +86,6 @@ bool layOut(QTextDocument &document, double maximumHeight, const std::function<b
     return !(stop && stop());
 }
 
-double documentHeight(QTextDocument &document)
-{
-    return document.documentLayout()->documentSize().height() + 2 * ScriptView::verticalInset;
-}
-
 // The first paragraphs of `styled`, enough to cover the view a few times over from the scroll
 // position; more each round until they do. Nullopt when stopped; no document when the preview
 // would hold about the whole text.
@@ -111,7 +106,7 @@ std::optional<std::unique_ptr<QTextDocument>> buildPreview(const ScriptPreparer:
         if (!layOut(*document, request.maximumHeight, stop))
             return std::nullopt;
         reached = *end;
-        if (reached >= styled.length() || documentHeight(*document) >= wanted)
+        if (reached >= styled.length() || ScriptView::documentHeight(*document) >= wanted)
             return document;
     }
     return std::unique_ptr<QTextDocument>();
@@ -249,7 +244,7 @@ ScriptPreparer::build(const Request &request, const std::function<bool()> &stop,
                 part.words = result.words;
                 part.complete = false;
                 part.estimatedDocumentHeight =
-                    documentHeight(**first) * double(styled.length()) / double(reached);
+                    ScriptView::documentHeight(**first) * double(styled.length()) / double(reached);
                 part.document = std::move(*first);
                 preview(std::move(part));
                 if (stop && stop())
@@ -314,9 +309,9 @@ void ScriptPreparer::renderStrips(Result &result, double position)
     const ScriptView::StripGeometry &geometry = result.request.strips;
     if (geometry.width <= 0 || geometry.devicePixelRatio <= 0)
         return;
-    const auto [first, last] =
-        ScriptView::stripsAround(position, result.request.viewHeight,
-                                 documentHeight(*result.document), geometry.devicePixelRatio);
+    const auto [first, last] = ScriptView::stripsAround(
+        position, result.request.viewHeight, ScriptView::documentHeight(*result.document),
+        geometry.devicePixelRatio);
     result.strips.geometry = geometry;
     for (int index = first; index <= last; ++index)
         result.strips.images.emplace(index,

@@ -265,7 +265,12 @@ double ScriptView::documentHeight() const
     // A hidden view gets its resize event only when shown; the height must follow already.
     if (m_document->textWidth() != textWidth() && laysOutHere(*m_document))
         m_document->setTextWidth(textWidth());
-    return m_document->documentLayout()->documentSize().height() + 2 * verticalInset;
+    return documentHeight(*m_document);
+}
+
+double ScriptView::documentHeight(const QTextDocument &document)
+{
+    return document.documentLayout()->documentSize().height() + 2 * verticalInset;
 }
 
 double ScriptView::maximumScrollPosition() const

@@ -120,6 +120,8 @@ public:
     double maximumScrollPosition() const;
     // The laid-out text plus the vertical insets; 0 without a document.
     double documentHeight() const;
+    // What documentHeight() is for `document` as laid out now.
+    static double documentHeight(const QTextDocument &document);
     // The width the text is laid out in.
     double textWidth() const;
 

@@ -12,8 +12,9 @@
 #include <sys/shm.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
-#include <optional>
+#include <deque>
 
 namespace {
 
@@ -28,9 +29,24 @@ struct Buffer
     xcb_shm_seg_t segment = 0;
     uchar *data = nullptr;
     QImage image;
-    // A reply asked for after this buffer's put: once it is there, the server has read it.
-    std::optional<xcb_get_input_focus_cookie_t> put;
+    // The frame this buffer was last put in, counted from 1; 0 when never put.
+    std::uint64_t putFrame = 0;
 };
+
+// A reply asked for after the put of frame `frame`: once it is there, the server has read that
+// put and every earlier one.
+struct Sync
+{
+    xcb_get_input_focus_cookie_t cookie;
+    std::uint64_t frame;
+};
+
+// The buffers frames go round in, and how often the server is asked to confirm a put. With a
+// confirmation asked at least once in every round, the one that frees a buffer was asked
+// between that buffer's put and its next use, one to four frames before: long there, so nothing
+// waits. Each reply wakes the toolkit's event reader, so asking one every frame costs more.
+constexpr std::size_t bufferCount = 4;
+constexpr std::uint64_t syncInterval = bufferCount;
 
 class X11DirectFrames final : public DirectFrames
 {
@@ -61,33 +77,48 @@ public:
         if (size != m_size && !allocate(size))
             return nullptr;
         Buffer &buffer = m_buffers[m_current];
-        waitForPut(buffer);
+        waitUntilRead(buffer.putFrame);
         return &buffer.image;
     }
 
-    void present() override
+    void present() override { present({QRect(QPoint(), m_size)}); }
+
+    void present(const std::vector<QRect> &areas) override
     {
         Buffer &buffer = m_buffers[m_current];
         if (!buffer.data)
             return;
-        xcb_shm_put_image(m_c, m_id, m_gc, static_cast<uint16_t>(m_size.width()),
-                          static_cast<uint16_t>(m_size.height()), 0, 0,
-                          static_cast<uint16_t>(m_size.width()),
-                          static_cast<uint16_t>(m_size.height()), 0, 0, m_depth,
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, 0, buffer.segment, 0);
-        // Asked now, read only when the buffer comes round again a frame later: by then the
-        // reply is long there, so nothing waits.
-        buffer.put = xcb_get_input_focus(m_c);
+        const QRect whole(QPoint(), m_size);
+        for (const QRect &area : areas) {
+            const QRect part = area & whole;
+            if (part.isEmpty())
+                continue;
+            xcb_shm_put_image(m_c, m_id, m_gc, static_cast<uint16_t>(m_size.width()),
+                              static_cast<uint16_t>(m_size.height()),
+                              static_cast<uint16_t>(part.x()), static_cast<uint16_t>(part.y()),
+                              static_cast<uint16_t>(part.width()),
+                              static_cast<uint16_t>(part.height()), static_cast<int16_t>(part.x()),
+                              static_cast<int16_t>(part.y()), m_depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                              buffer.segment, 0);
+        }
+        buffer.putFrame = ++m_frame;
+        if (m_frame % syncInterval == 0)
+            m_syncs.push_back({xcb_get_input_focus(m_c), m_frame});
         xcb_flush(m_c);
-        m_current = 1 - m_current;
+        m_current = (m_current + 1) % bufferCount;
     }
 
 private:
-    void waitForPut(Buffer &buffer)
+    // Returns once the server has read the put of `frame` (0: nothing to wait for).
+    void waitUntilRead(std::uint64_t frame)
     {
-        if (buffer.put) {
-            std::free(xcb_get_input_focus_reply(m_c, *buffer.put, nullptr));
-            buffer.put.reset();
+        while (m_readFrame < frame) {
+            if (m_syncs.empty())
+                m_syncs.push_back({xcb_get_input_focus(m_c), m_frame});
+            const Sync sync = m_syncs.front();
+            m_syncs.pop_front();
+            std::free(xcb_get_input_focus_reply(m_c, sync.cookie, nullptr));
+            m_readFrame = sync.frame;
         }
     }
 
@@ -126,8 +157,9 @@ private:
 
     void release()
     {
+        // Detaching a segment the server still has to read from would show garbage.
+        waitUntilRead(m_frame);
         for (Buffer &buffer : m_buffers) {
-            waitForPut(buffer);
             buffer.image = QImage();
             if (buffer.segment)
                 xcb_shm_detach(m_c, buffer.segment);
@@ -144,8 +176,11 @@ private:
     xcb_window_t m_id;
     uint8_t m_depth;
     xcb_gcontext_t m_gc;
-    std::array<Buffer, 2> m_buffers;
-    int m_current = 0;
+    std::array<Buffer, bufferCount> m_buffers;
+    std::size_t m_current = 0;
+    std::uint64_t m_frame = 0;
+    std::uint64_t m_readFrame = 0;
+    std::deque<Sync> m_syncs;
     QSize m_size;
 };
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -196,7 +197,8 @@ void ScriptView::setDocument(QTextDocument *document, Strips strips)
     }
     invalidate();
     if (document && !strips.images.empty() && strips.geometry == stripGeometry()) {
-        m_strips = std::move(strips.images);
+        for (auto &[index, image] : strips.images)
+            m_strips[index].image = std::move(image);
         m_stripDpr = strips.geometry.devicePixelRatio;
         m_stripWidth = static_cast<int>(std::ceil(width() * m_stripDpr));
     }
@@ -301,6 +303,8 @@ void ScriptView::syncRange()
 void ScriptView::invalidate()
 {
     m_strips.clear();
+    // What the window shows came from the old strips, whose background may differ.
+    m_shownInks.clear();
     // The next paint looks after the neighbouring strips again.
     m_visibleLast = m_visibleFirst - 1;
     update();
@@ -345,14 +349,16 @@ int ScriptView::stripCount(qreal dpr) const
     return static_cast<int>(std::ceil(documentHeight() * dpr / stripRows));
 }
 
-const QImage &ScriptView::strip(int index, qreal dpr)
+ScriptView::CachedStrip &ScriptView::strip(int index, qreal dpr)
 {
     const auto found = m_strips.find(index);
     if (found != m_strips.end())
         return found->second;
 
     return m_strips
-        .emplace(index, renderStrip(*m_document, index, {dpr, width(), m_background, m_textColor}))
+        .emplace(index, CachedStrip{renderStrip(*m_document, index,
+                                                {dpr, width(), m_background, m_textColor}),
+                                    {}})
         .first->second;
 }
 
@@ -367,7 +373,7 @@ int ScriptView::drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dp
             break;
         const int inStrip = static_cast<int>(source - qint64(index) * stripRows);
         const int n = std::min(stripRows - inStrip, rows - t);
-        const QImage &image = strip(index, dpr);
+        const QImage &image = strip(index, dpr).image;
         painter.drawImage(QRectF(0, t / dpr, image.width() / dpr, n / dpr), image,
                           QRectF(0, inStrip, image.width(), n));
         t += n;
@@ -377,6 +383,7 @@ int ScriptView::drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dp
 
 void ScriptView::paintEvent(QPaintEvent *event)
 {
+    m_shownInks.clear();
     // The ratio of what is painted on: the backing store, or a grab at another ratio. While Qt
     // paints the view into either, it redirects the view there; otherwise a painter finds it.
     QPoint redirection;
@@ -425,6 +432,7 @@ void ScriptView::useStripGeometry(qreal dpr, int deviceWidth)
 {
     if (dpr != m_stripDpr || deviceWidth != m_stripWidth) {
         m_strips.clear();
+        m_shownInks.clear();
         m_visibleLast = m_visibleFirst - 1;
         m_stripDpr = dpr;
         m_stripWidth = deviceWidth;
@@ -496,31 +504,99 @@ bool ScriptView::presentDirectly()
     if (!image)
         return false;
     image->setDevicePixelRatio(dpr);
-    if (!blendIntoImage(image, QPointF(), at.row, at.weight, at.rows, dpr))
+    // What the window shows is known after a direct frame of this size; a paint through Qt
+    // forgets it, and the next frame is then shown whole.
+    const bool known = m_shownInks.size() == static_cast<size_t>(at.rows);
+    if (!blendIntoImage(image, QPointF(), at.row, at.weight, at.rows, dpr,
+                        known ? &m_shownInks : nullptr, &m_frameInks))
         return false;
-    m_frames->present();
+    if (known)
+        m_frames->present(changedAreas(m_shownInks, m_frameInks));
+    else
+        m_frames->present();
+    m_shownInks.swap(m_frameInks);
     painted(at);
     return true;
 }
 
+std::vector<QRect> ScriptView::changedAreas(const std::vector<Ink> &shown,
+                                            const std::vector<Ink> &written)
+{
+    std::vector<QRect> areas;
+    Ink run;
+    int runStart = -1;
+    const auto close = [&](int end) {
+        if (runStart >= 0)
+            areas.emplace_back(run.first, runStart, run.last - run.first, end - runStart);
+        runStart = -1;
+    };
+    const int rows = static_cast<int>(std::min(shown.size(), written.size()));
+    for (int y = 0; y < rows; ++y) {
+        int first = std::numeric_limits<int>::max();
+        int last = std::numeric_limits<int>::min();
+        for (const Ink &ink : {shown[static_cast<size_t>(y)], written[static_cast<size_t>(y)]}) {
+            if (!ink.isEmpty()) {
+                first = std::min(first, ink.first);
+                last = std::max(last, ink.last);
+            }
+        }
+        if (first >= last) {
+            close(y);
+            continue;
+        }
+        if (runStart < 0) {
+            runStart = y;
+            run = {first, last};
+        } else {
+            run = {std::min(run.first, first), std::max(run.last, last)};
+        }
+    }
+    close(rows);
+    return areas;
+}
+
 bool ScriptView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Expose && watched == windowHandle())
+    if (event->type() == QEvent::Expose && watched == windowHandle()) {
+        // The server may have cleared the window: the next direct frame shows all of it.
+        m_shownInks.clear();
         update();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
-const QRgb *ScriptView::pictureRow(qint64 row, qreal dpr, int strips)
+ScriptView::Row ScriptView::pictureRow(qint64 row, qreal dpr, int strips, LastStrip &from)
 {
     const qint64 index = row / stripRows;
     if (row < 0 || index >= strips)
-        return m_backgroundRow.data();
-    const QImage &image = strip(static_cast<int>(index), dpr);
-    return reinterpret_cast<const QRgb *>(image.constScanLine(static_cast<int>(row % stripRows)));
+        return {m_backgroundRow.data(), {}};
+    // Rendering a strip adds to the map, whose elements stay where they are.
+    if (index != from.index)
+        from = {index, &strip(static_cast<int>(index), dpr)};
+    const QImage &image = from.strip->image;
+    const int y = static_cast<int>(row % stripRows);
+    const auto *pixels = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+    std::vector<Ink> &inks = from.strip->inks;
+    if (inks.empty())
+        inks.assign(stripRows, Ink{-1, -1});
+    Ink &ink = inks[static_cast<size_t>(y)];
+    if (ink.first < 0) {
+        const QRgb background = m_background.rgb();
+        const int width = image.width();
+        int first = 0;
+        while (first < width && pixels[first] == background)
+            ++first;
+        int last = width;
+        while (last > first && pixels[last - 1] == background)
+            --last;
+        ink = first < last ? Ink{first, last} : Ink{};
+    }
+    return {pixels, ink};
 }
 
 bool ScriptView::blendIntoImage(QPaintDevice *device, QPointF origin, qint64 firstRow, int weight,
-                                int rows, qreal dpr)
+                                int rows, qreal dpr, const std::vector<Ink> *shown,
+                                std::vector<Ink> *written)
 {
     if (device->devType() != QInternal::Image || std::round(origin.x()) != origin.x() ||
         std::round(origin.y()) != origin.y())
@@ -543,16 +619,45 @@ bool ScriptView::blendIntoImage(QPaintDevice *device, QPointF origin, qint64 fir
     uchar *bits = image->bits();
     const qsizetype stride = image->bytesPerLine();
     const int column = area.left() - at.x();
+    const int width = area.width();
+    const QRgb background = m_background.rgb();
+    if (written)
+        written->assign(static_cast<size_t>(rows), Ink{});
+    LastStrip from;
     for (int y = area.top(); y <= area.bottom(); ++y) {
+        const int viewRow = y - at.y();
+        const qint64 source = firstRow + viewRow;
+        const Row above = pictureRow(source, dpr, strips, from);
+        const Row below = weight != 0 ? pictureRow(source + 1, dpr, strips, from) : Row{};
+        // Where both rows are background, so is their blend: only the ink between is mixed.
+        int first = width;
+        int last = 0;
+        for (const Ink &ink : {above.ink, below.ink}) {
+            if (!ink.isEmpty()) {
+                first = std::min(first, ink.first - column);
+                last = std::max(last, ink.last - column);
+            }
+        }
+        first = std::max(first, 0);
+        last = std::min(last, width);
+        const bool blank = first >= last;
+        if (!blank && written)
+            (*written)[static_cast<size_t>(viewRow)] = {area.left() + first, area.left() + last};
+        if (blank && shown && (*shown)[static_cast<size_t>(viewRow)].isEmpty())
+            continue;
         auto *target = reinterpret_cast<QRgb *>(bits + y * stride) + area.left();
-        const qint64 source = firstRow + (y - at.y());
-        const QRgb *above = pictureRow(source, dpr, strips) + column;
         if (weight == 0) {
-            std::memcpy(target, above, area.width() * sizeof(QRgb));
+            std::memcpy(target, above.pixels + column, width * sizeof(QRgb));
             continue;
         }
-        const QRgb *below = pictureRow(source + 1, dpr, strips) + column;
-        blendRow(target, above, below, area.width(), weight);
+        if (blank) {
+            std::fill_n(target, width, background);
+            continue;
+        }
+        std::fill_n(target, first, background);
+        blendRow(target + first, above.pixels + column + first, below.pixels + column + first,
+                 last - first, weight);
+        std::fill_n(target + last, width - last, background);
     }
     return true;
 }

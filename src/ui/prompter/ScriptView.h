@@ -31,7 +31,7 @@
 //
 // Where the platform can show frames without the backing store (X11 with shared memory), the
 // view is a native window and each move of the scroll position writes the blend into one of
-// two shared images and shows it at once: the backing store's repaint waits for the server
+// a few shared images and shows it at once: the backing store's repaint waits for the server
 // every frame. Everything else (first paint, changes, overlays, grabs) still paints through
 // Qt, whose paint of the view is the same picture.
 class DirectFrames;
@@ -128,6 +128,20 @@ public:
     // Strips held in memory now.
     int cachedStripCount() const { return static_cast<int>(m_strips.size()); }
 
+    // The columns [first, last) of a device row that hold anything but the background; an
+    // empty range for a row of background only.
+    struct Ink
+    {
+        int first = 0;
+        int last = 0;
+        bool isEmpty() const { return first >= last; }
+    };
+    // What a direct frame puts on screen, when the window shows rows of ink `shown` and the
+    // new frame's rows hold `written`: runs of rows where either has ink, each as wide as the
+    // ink in any of its rows. Rows of background in both look the same already.
+    static std::vector<QRect> changedAreas(const std::vector<Ink> &shown,
+                                           const std::vector<Ink> &written);
+
 signals:
     void scrollPositionChanged(double position);
     // The document's height or the view's height changed.
@@ -154,6 +168,24 @@ private:
         int weight;
         int rows;
     };
+    struct Row
+    {
+        const QRgb *pixels;
+        Ink ink;
+    };
+    struct CachedStrip
+    {
+        QImage image;
+        // Each row's ink, found the first time the row is blended (first < 0 until then): the
+        // background around the text needs no blending, and most of a script's rows are gaps.
+        std::vector<Ink> inks;
+    };
+    // The strip a blend took its last row from, so the next rows need no lookup.
+    struct LastStrip
+    {
+        qint64 index = -1;
+        CachedStrip *strip = nullptr;
+    };
     void invalidate();
     // Shows a new position: directly where it can, else by a repaint.
     void showMoved();
@@ -164,16 +196,19 @@ private:
     // Keeps the strips around the painted rows and renders their neighbours ahead.
     void painted(const Placement &at);
     void syncRange();
-    const QImage &strip(int index, qreal dpr);
+    CachedStrip &strip(int index, qreal dpr);
     // Draws up to `rows` device rows from `firstRow` on; returns how many the text had.
     int drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dpr);
     // Writes the blend of device rows `firstRow` and `firstRow + 1` on, at `weight` / 32768 of
     // the second, straight into `device` with the view's top left at `origin` (device pixels);
-    // false when the device is not an image it can write so.
+    // false when the device is not an image it can write so. With `shown` (the ink of each
+    // view row as on screen), rows of background that show background already are left
+    // unwritten. `written`, if given, gets each view row's ink, in the image's columns.
     bool blendIntoImage(QPaintDevice *device, QPointF origin, qint64 firstRow, int weight, int rows,
-                        qreal dpr);
+                        qreal dpr, const std::vector<Ink> *shown = nullptr,
+                        std::vector<Ink> *written = nullptr);
     // Device row `row` of the picture: a strip's row, or the background past the last strip.
-    const QRgb *pictureRow(qint64 row, qreal dpr, int strips);
+    Row pictureRow(qint64 row, qreal dpr, int strips, LastStrip &from);
     void keepStrips(int first, int last);
     void prefetch();
     int stripCount(qreal dpr) const;
@@ -183,7 +218,7 @@ private:
     QColor m_background{Qt::black};
     double m_position = 0;
     double m_lastMaximum = 0;
-    std::map<int, QImage> m_strips;
+    std::map<int, CachedStrip> m_strips;
     // One row of background, for the rows of the picture below the text.
     std::vector<QRgb> m_backgroundRow;
     qreal m_stripDpr = 0;
@@ -197,4 +232,7 @@ private:
     QTimer m_rangeCheck;
     std::unique_ptr<DirectFrames> m_frames;
     bool m_framesTried = false;
+    // The ink of each row of the last direct frame, as the window shows it; empty when unknown.
+    std::vector<Ink> m_shownInks;
+    std::vector<Ink> m_frameInks;
 };

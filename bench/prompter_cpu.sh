@@ -12,17 +12,22 @@
 # SETTLE_SECONDS (default 180) whatever it still does, and the row says which. A row only counts if the program read the whole file (its /proc read
 # count), so a program that missed the script cannot look idle for nothing.
 #
+# The floor (bench_scroll_floor) is the app's scroll engine alone in a GUI program with a window,
+# its steps added up and nothing drawn: what waking a thread 60 times a second and handing each
+# step to the main thread costs on this machine, below which no drawing can go.
+#
 # Usage: bench/prompter_cpu.sh [path/to/cuebrow] [seconds] [rounds] [cases...]
-# Cases: app-idle app peer app-idle-50mb peer-idle-50mb (default: all)
+# Cases: app-idle app floor peer app-idle-50mb peer-idle-50mb (default: all)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bin=${1:-$root/build-bench/bin/cuebrow}
 peer=$(dirname "$bin")/bench_plain_prompter
+floor=$(dirname "$bin")/bench_scroll_floor
 seconds=${2:-10}
 rounds=${3:-3}
 shift $(($# < 3 ? $# : 3))
 cases=("$@")
-[[ ${#cases[@]} -gt 0 ]] || cases=(app-idle app peer app-idle-50mb peer-idle-50mb)
+[[ ${#cases[@]} -gt 0 ]] || cases=(app-idle app floor peer app-idle-50mb peer-idle-50mb)
 settle_max=${SETTLE_SECONDS:-180}
 source "$root/scripts/xvfb-lib.sh"
 
@@ -73,7 +78,7 @@ measure() {
   for i in $(seq 1 300); do printf 'Line %d of a long talk with **bold** and _italic_ words.\n\n' "$i"; done \
     >"$dir/clipboard-content.md"
   local scrolling=true x=541 y=50 big=false
-  [[ $1 == *idle* ]] && scrolling=false
+  [[ $1 == *idle* || $1 == floor ]] && scrolling=false
   [[ $1 == *50mb ]] && big=true
   if $big; then
     cp "$work/big.md" "$dir/cuebrow-content.md"
@@ -86,6 +91,7 @@ measure() {
   case $1 in
     peer) "$peer" "$dir/clipboard-content.md" --every-frame >/dev/null 2>&1 & y=30 ;;
     peer-idle-50mb) "$peer" "$dir/cuebrow-content.md" >/dev/null 2>&1 & ;;
+    floor) "$floor" >/dev/null 2>&1 & ;;
     *) "$bin" >/dev/null 2>&1 & ;;
   esac
   app_pid=$!
@@ -122,6 +128,7 @@ for who in "${cases[@]}"; do
     app-idle) label="app idle, 300 lines" ;;
     app) label="app, auto-scroll 6.4 pt/s" ;;
     peer) label="plain QTextEdit, every frame" ;;
+    floor) label="floor: engine alone, no drawing" ;;
     app-idle-50mb) label="app idle, 50 MB Obsidian script" ;;
     peer-idle-50mb) label="plain QTextEdit idle, 50 MB file" ;;
     *) label=$who ;;

@@ -234,5 +234,6 @@ private:
     bool m_framesTried = false;
     // The ink of each row of the last direct frame, as the window shows it; empty when unknown.
     std::vector<Ink> m_shownInks;
+    // The frame being drawn's, swapped with the shown ones once it is shown.
     std::vector<Ink> m_frameInks;
 };

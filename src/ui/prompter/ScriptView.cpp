@@ -30,6 +30,26 @@ namespace {
 
 constexpr double leftTextEdge = ScriptView::horizontalInset + ScriptView::lineFragmentPadding;
 
+// The device pixels that `length` points cover at `dpr`.
+int deviceLength(double length, qreal dpr)
+{
+    return static_cast<int>(std::ceil(length * dpr));
+}
+
+// Whether `size` points are whole device pixels at `dpr`: only then does each of the view's pixels
+// fall on one pixel of the target, as writing the blend straight into it needs.
+bool wholeDevicePixels(QSize size, qreal dpr)
+{
+    return deviceLength(size.width(), dpr) == size.width() * dpr &&
+           deviceLength(size.height(), dpr) == size.height() * dpr;
+}
+
+// How many strips a document `documentHeight` points high takes at `dpr`.
+int stripsFor(double documentHeight, qreal dpr)
+{
+    return static_cast<int>(std::ceil(documentHeight * dpr / ScriptView::stripRows));
+}
+
 // Blends within this distance of a whole device pixel are not worth a second slice.
 constexpr double fractionEpsilon = 1e-4;
 
@@ -200,7 +220,7 @@ void ScriptView::setDocument(QTextDocument *document, Strips strips)
         for (auto &[index, image] : strips.images)
             m_strips[index].image = std::move(image);
         m_stripDpr = strips.geometry.devicePixelRatio;
-        m_stripWidth = static_cast<int>(std::ceil(width() * m_stripDpr));
+        m_stripWidth = deviceLength(width(), m_stripDpr);
     }
     syncRange();
     if (document && document->textWidth() != textWidth())
@@ -223,7 +243,7 @@ std::pair<int, int> ScriptView::stripsAround(double position, double viewHeight,
                                              double documentHeight, qreal devicePixelRatio)
 {
     const double top = std::clamp(position, 0.0, std::max(documentHeight - viewHeight, 0.0));
-    const int count = static_cast<int>(std::ceil(documentHeight * devicePixelRatio / stripRows));
+    const int count = stripsFor(documentHeight, devicePixelRatio);
     const int first = static_cast<int>(std::floor(top * devicePixelRatio)) / stripRows;
     const int last = static_cast<int>(std::ceil((top + viewHeight) * devicePixelRatio)) / stripRows;
     return {std::max(first - 1, 0), std::min(last + 1, count - 1)};
@@ -233,8 +253,7 @@ QImage ScriptView::renderStrip(const QTextDocument &document, int index,
                                const StripGeometry &geometry)
 {
     const qreal dpr = geometry.devicePixelRatio;
-    QImage image(static_cast<int>(std::ceil(geometry.width * dpr)), stripRows,
-                 QImage::Format_RGB32);
+    QImage image(deviceLength(geometry.width, dpr), stripRows, QImage::Format_RGB32);
     image.setDevicePixelRatio(dpr);
     image.fill(geometry.background);
     QPainter painter(&image);
@@ -346,7 +365,7 @@ void ScriptView::wheelEvent(QWheelEvent *event)
 
 int ScriptView::stripCount(qreal dpr) const
 {
-    return static_cast<int>(std::ceil(documentHeight() * dpr / stripRows));
+    return stripsFor(documentHeight(), dpr);
 }
 
 ScriptView::CachedStrip &ScriptView::strip(int index, qreal dpr)
@@ -394,7 +413,7 @@ void ScriptView::paintEvent(QPaintEvent *event)
         target = painter->paintEngine() ? painter->paintEngine()->paintDevice() : nullptr;
     }
     const qreal dpr = target ? target->devicePixelRatio() : devicePixelRatioF();
-    const int deviceWidth = static_cast<int>(std::ceil(width() * dpr));
+    const int deviceWidth = deviceLength(width(), dpr);
     useStripGeometry(dpr, deviceWidth);
 
     if (!m_document || deviceWidth <= 0) {
@@ -408,8 +427,7 @@ void ScriptView::paintEvent(QPaintEvent *event)
     // Without a painter: beginning one on the view costs about as much as the blend's rows.
     // Only where all of the view is repainted and covers whole device pixels: the pixels of
     // anything else would need mapping to the device as Qt does for its clip.
-    const bool whole = event->region() == QRegion(rect()) && deviceWidth == width() * dpr &&
-                       at.rows == height() * dpr;
+    const bool whole = event->region() == QRegion(rect()) && wholeDevicePixels(size(), dpr);
     if (painter || !whole ||
         !blendIntoImage(target, QPointF(-redirection) * dpr, at.row, at.weight, at.rows, dpr)) {
         if (!painter)
@@ -451,7 +469,7 @@ ScriptView::Placement ScriptView::placement(qreal dpr) const
         fraction = 0;
     }
     const int weight = std::min(static_cast<int>(std::lround(fraction * weightOne)), weightOne - 1);
-    return {row, fraction, weight, static_cast<int>(std::ceil(height() * dpr))};
+    return {row, fraction, weight, deviceLength(height(), dpr)};
 }
 
 void ScriptView::painted(const Placement &at)
@@ -494,10 +512,10 @@ bool ScriptView::presentDirectly()
     if (!m_frames)
         return false;
     const qreal dpr = window->devicePixelRatio();
-    const int deviceWidth = static_cast<int>(std::ceil(width() * dpr));
     // Whole device pixels only, as for the blend into the backing store.
-    if (deviceWidth != width() * dpr || std::ceil(height() * dpr) != height() * dpr)
+    if (!wholeDevicePixels(size(), dpr))
         return false;
+    const int deviceWidth = deviceLength(width(), dpr);
     useStripGeometry(dpr, deviceWidth);
     const Placement at = placement(dpr);
     QImage *image = m_frames->beginFrame(QSize(deviceWidth, at.rows));

@@ -71,11 +71,11 @@ bool layOut(QTextDocument &document, double maximumHeight, const std::function<b
     constexpr int blocksPerStep = 256;
     QAbstractTextDocumentLayout *layout = document.documentLayout();
     int count = 0;
-    for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
+    const QTextBlock first = document.firstBlock();
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
         // Every block is measured, not every step's last: a step of tall blocks could pass the
         // point where Qt's layout no longer ends.
-        if (block != document.firstBlock() &&
-            layout->blockBoundingRect(block).bottom() > maximumHeight) {
+        if (block != first && layout->blockBoundingRect(block).bottom() > maximumHeight) {
             cutFrom(document, block);
             break;
         }

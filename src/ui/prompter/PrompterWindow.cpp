@@ -533,9 +533,11 @@ void PrompterWindow::updateText(const QString &content)
 
 void PrompterWindow::rerender()
 {
-    if (m_requestedContent.isEmpty())
+    if (!m_lastRequest || m_lastRequest->content.isEmpty())
         return;
-    requestText(m_requestedContent);
+    // A copy: the request is replaced on the way.
+    const QString content = m_lastRequest->content;
+    requestText(content);
 }
 
 bool PrompterWindow::isPreparingText() const
@@ -545,7 +547,6 @@ bool PrompterWindow::isPreparingText() const
 
 void PrompterWindow::requestText(const QString &content)
 {
-    m_requestedContent = content;
     ScriptPreparer::Request request;
     request.content = content;
     request.placeholder = content == QLatin1String(ClipboardSource::placeholder);

@@ -172,9 +172,7 @@ private:
     double m_cornerRadius = cornerRadiusExpanded;
     QString m_lastRawContent;
     qint64 m_lastWordCount = 0;
-    // The newest text handed over, shown or not.
-    QString m_requestedContent;
-    // What the newest text was asked for with, and once known, its word count.
+    // What the newest text was handed over with, shown or not, and once known, its word count.
     std::optional<ScriptPreparer::Request> m_lastRequest;
     std::optional<qint64> m_lastWords;
     quint64 m_shownGeneration = 0;

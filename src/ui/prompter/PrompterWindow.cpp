@@ -558,10 +558,9 @@ void PrompterWindow::requestText(const QString &content)
     // The newest request is shown, or will be: the same document again would change nothing.
     if (m_lastRequest && m_lastRequest->makesTheSameDocument(request))
         return;
-    // A new layout of the same text (a font size, a width) keeps its word count.
-    if (!m_lastRequest || m_lastRequest->content != content)
-        m_lastWords.reset();
-    request.words = m_lastWords;
+    // A new layout of the text shown (a font size, a width) keeps its word count.
+    if (content == m_lastRawContent)
+        request.words = m_lastWordCount;
     request.scrollPosition = scriptView->scrollPosition();
     request.strips = scriptView->stripGeometry();
     m_lastRequest = request;
@@ -587,8 +586,6 @@ void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> 
     m_estimatedDocumentHeight = result->estimatedDocumentHeight;
     m_lastRawContent = result->request.content;
     m_lastWordCount = result->words;
-    if (!m_lastWords && m_lastRequest && result->request.content == m_lastRequest->content)
-        m_lastWords = result->words;
     // The view keeps its scroll position as far as the new text allows.
     scriptView->setDocument(result->document.release(), std::move(result->strips));
     updateStats();

@@ -103,6 +103,7 @@ PrompterWindow::PrompterWindow(AppSettings &settings, QWidget *parent)
     connect(m_preparer, &ScriptPreparer::prepared, this, &PrompterWindow::showPrepared);
 
     setupUI();
+    // Every move, as the view makes it: strips are rendered ahead where it is once a text is ready.
     connect(scriptView, &ScriptView::scrollPositionChanged, m_preparer,
             &ScriptPreparer::setScrollPosition);
     // A long script is laid out at a new width by the preparer, not here.
@@ -564,7 +565,6 @@ void PrompterWindow::requestText(const QString &content)
     request.scrollPosition = scriptView->scrollPosition();
     request.strips = scriptView->stripGeometry();
     m_lastRequest = request;
-    m_preparer->setScrollPosition(request.scrollPosition);
     m_preparer->prepare(std::move(request));
 }
 

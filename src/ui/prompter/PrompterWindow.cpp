@@ -103,6 +103,7 @@ PrompterWindow::PrompterWindow(AppSettings &settings, QWidget *parent)
     connect(m_preparer, &ScriptPreparer::prepared, this, &PrompterWindow::showPrepared);
 
     setupUI();
+    // Every move, as the view makes it: strips are rendered ahead where it is once a text is ready.
     connect(scriptView, &ScriptView::scrollPositionChanged, m_preparer,
             &ScriptPreparer::setScrollPosition);
     // A long script is laid out at a new width by the preparer, not here.
@@ -533,9 +534,11 @@ void PrompterWindow::updateText(const QString &content)
 
 void PrompterWindow::rerender()
 {
-    if (m_requestedContent.isEmpty())
+    if (!m_lastRequest || m_lastRequest->content.isEmpty())
         return;
-    requestText(m_requestedContent);
+    // A copy: the request is replaced on the way.
+    const QString content = m_lastRequest->content;
+    requestText(content);
 }
 
 bool PrompterWindow::isPreparingText() const
@@ -545,7 +548,6 @@ bool PrompterWindow::isPreparingText() const
 
 void PrompterWindow::requestText(const QString &content)
 {
-    m_requestedContent = content;
     ScriptPreparer::Request request;
     request.content = content;
     request.placeholder = content == QLatin1String(ClipboardSource::placeholder);
@@ -557,14 +559,12 @@ void PrompterWindow::requestText(const QString &content)
     // The newest request is shown, or will be: the same document again would change nothing.
     if (m_lastRequest && m_lastRequest->makesTheSameDocument(request))
         return;
-    // A new layout of the same text (a font size, a width) keeps its word count.
-    if (!m_lastRequest || m_lastRequest->content != content)
-        m_lastWords.reset();
-    request.words = m_lastWords;
+    // A new layout of the text shown (a font size, a width) keeps its word count.
+    if (content == m_lastRawContent)
+        request.words = m_lastWordCount;
     request.scrollPosition = scriptView->scrollPosition();
     request.strips = scriptView->stripGeometry();
     m_lastRequest = request;
-    m_preparer->setScrollPosition(request.scrollPosition);
     m_preparer->prepare(std::move(request));
 }
 
@@ -586,8 +586,6 @@ void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> 
     m_estimatedDocumentHeight = result->estimatedDocumentHeight;
     m_lastRawContent = result->request.content;
     m_lastWordCount = result->words;
-    if (!m_lastWords && m_lastRequest && result->request.content == m_lastRequest->content)
-        m_lastWords = result->words;
     // The view keeps its scroll position as far as the new text allows.
     scriptView->setDocument(result->document.release(), std::move(result->strips));
     updateStats();

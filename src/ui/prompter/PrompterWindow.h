@@ -172,11 +172,8 @@ private:
     double m_cornerRadius = cornerRadiusExpanded;
     QString m_lastRawContent;
     qint64 m_lastWordCount = 0;
-    // The newest text handed over, shown or not.
-    QString m_requestedContent;
-    // What the newest text was asked for with, and once known, its word count.
+    // What the newest text was handed over with, shown or not.
     std::optional<ScriptPreparer::Request> m_lastRequest;
-    std::optional<qint64> m_lastWords;
     quint64 m_shownGeneration = 0;
     // False while the text shown is a preview; then the whole text's height is estimated.
     bool m_shownComplete = true;

@@ -71,11 +71,11 @@ bool layOut(QTextDocument &document, double maximumHeight, const std::function<b
     constexpr int blocksPerStep = 256;
     QAbstractTextDocumentLayout *layout = document.documentLayout();
     int count = 0;
-    for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
+    const QTextBlock first = document.firstBlock();
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
         // Every block is measured, not every step's last: a step of tall blocks could pass the
         // point where Qt's layout no longer ends.
-        if (block != document.firstBlock() &&
-            layout->blockBoundingRect(block).bottom() > maximumHeight) {
+        if (block != first && layout->blockBoundingRect(block).bottom() > maximumHeight) {
             cutFrom(document, block);
             break;
         }
@@ -87,13 +87,14 @@ bool layOut(QTextDocument &document, double maximumHeight, const std::function<b
 }
 
 // The first paragraphs of `styled`, enough to cover the view a few times over from the scroll
-// position; more each round until they do. Nullopt when stopped; no document when the preview
-// would hold about the whole text.
-std::optional<std::unique_ptr<QTextDocument>> buildPreview(const ScriptPreparer::Request &request,
-                                                           const StyledText &styled,
-                                                           qsizetype &reached,
-                                                           const std::function<bool()> &stop)
+// position; more each round until they do, with the request and count of `whole`. Nullopt when
+// stopped; no document when the preview would hold about the whole text; complete when one
+// paragraph too long to leave out makes it the whole text.
+std::optional<ScriptPreparer::Result> buildPreview(const ScriptPreparer::Result &whole,
+                                                   const StyledText &styled,
+                                                   const std::function<bool()> &stop)
 {
+    const ScriptPreparer::Request &request = whole.request;
     constexpr int screens = 3;
     const double wanted = request.scrollPosition + screens * std::max(request.viewHeight, 200.0);
     for (qsizetype limit = 2 * 1024; limit * 4 <= styled.length(); limit *= 4) {
@@ -105,11 +106,20 @@ std::optional<std::unique_ptr<QTextDocument>> buildPreview(const ScriptPreparer:
         ScriptView::prepareDocument(*document, request.textWidth);
         if (!layOut(*document, request.maximumHeight, stop))
             return std::nullopt;
-        reached = *end;
-        if (reached >= styled.length() || ScriptView::documentHeight(*document) >= wanted)
-            return document;
+        const double height = ScriptView::documentHeight(*document);
+        const bool complete = *end >= styled.length();
+        if (!complete && height < wanted)
+            continue;
+        ScriptPreparer::Result part;
+        part.request = request;
+        part.words = whole.words;
+        part.complete = complete;
+        if (!complete)
+            part.estimatedDocumentHeight = height * double(styled.length()) / double(*end);
+        part.document = std::move(document);
+        return part;
     }
-    return std::unique_ptr<QTextDocument>();
+    return ScriptPreparer::Result();
 }
 
 } // namespace
@@ -228,25 +238,13 @@ ScriptPreparer::build(const Request &request, const std::function<bool()> &stop,
         if (stop && stop())
             return std::nullopt;
         if (preview && styled.length() >= previewMinimumLength) {
-            qsizetype reached = 0;
-            std::optional<std::unique_ptr<QTextDocument>> first =
-                buildPreview(request, styled, reached, stop);
+            std::optional<Result> first = buildPreview(result, styled, stop);
             if (!first)
                 return std::nullopt;
-            if (*first && reached >= styled.length()) {
-                // One paragraph too long to leave out: the preview is the whole text.
-                result.document = std::move(*first);
-                return result;
-            }
-            if (*first) {
-                Result part;
-                part.request = request;
-                part.words = result.words;
-                part.complete = false;
-                part.estimatedDocumentHeight =
-                    ScriptView::documentHeight(**first) * double(styled.length()) / double(reached);
-                part.document = std::move(*first);
-                preview(std::move(part));
+            if (first->document && first->complete)
+                return first;
+            if (first->document) {
+                preview(std::move(*first));
                 if (stop && stop())
                     return std::nullopt;
             }

@@ -101,6 +101,25 @@ void runEventLoopFor(double seconds)
     QCoreApplication::exec();
 }
 
+struct Span
+{
+    double cpuSeconds = 0; // the whole process's
+    double wallSeconds = 0;
+};
+
+// Runs the event loop for `seconds` with `source` (the scroller or the QTimer) started, timed
+// from just before its start to just after its stop, so that both paths are timed alike.
+template<typename Source> Span runStartedFor(Source &source, double seconds)
+{
+    const double cpuBefore = cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID);
+    const Clock::time_point started = Clock::now();
+    source.start();
+    runEventLoopFor(seconds);
+    source.stop();
+    const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+    return {cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore, wall};
+}
+
 // What the link's own thread saw, recorded by the wrapper below on that thread; read on the main
 // thread only after stop(), which returns once no frame runs any more.
 struct LinkLog
@@ -181,17 +200,11 @@ ScrollerRun runScroller(double seconds)
     scroller.setDelegate(&log);
     scroller.updatePixelsPerSecond(30.0); // half a point a frame: a step every frame
 
-    const double cpuBefore = cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID);
-    const Clock::time_point started = Clock::now();
-    scroller.start();
-    runEventLoopFor(seconds);
-    scroller.stop();
-    const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+    const Span timed = runStartedFor(scroller, seconds);
 
     ScrollerRun run;
     const double period = 1e9 / 60.0;
-    run.steps =
-        analyse(log.arrivals, period, cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore, wall);
+    run.steps = analyse(log.arrivals, period, timed.cpuSeconds, timed.wallSeconds);
     // The link thread's CPU from its first frame to its last, over the same span of time.
     const std::vector<double> &wakes = linkLog.wakes;
     const double span = wakes.size() > 1 ? (wakes.back() - wakes.front()) / 1e9 : 0;
@@ -213,13 +226,8 @@ Figures runTimer(double seconds)
     timer.setInterval(16);
     QObject::connect(&timer, &QTimer::timeout, [&] { fires.push_back(nanosecondsNow()); });
 
-    const double cpuBefore = cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID);
-    const Clock::time_point started = Clock::now();
-    timer.start();
-    runEventLoopFor(seconds);
-    timer.stop();
-    const double wall = std::chrono::duration<double>(Clock::now() - started).count();
-    return analyse(fires, 16e6, cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore, wall);
+    const Span timed = runStartedFor(timer, seconds);
+    return analyse(fires, 16e6, timed.cpuSeconds, timed.wallSeconds);
 }
 
 // Busy child processes, one per requested core, killed when this goes (or the parent dies).

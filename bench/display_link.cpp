@@ -270,11 +270,11 @@ struct Row
     Spread mean, p99, missed, cpu, calls;
     void add(const Figures &f)
     {
-        mean.values.push_back(f.meanPeriodMs);
-        p99.values.push_back(f.p99DeviationMs);
-        missed.values.push_back(f.missedFrames);
-        cpu.values.push_back(f.cpuPercent);
-        calls.values.push_back(static_cast<double>(f.callbacks));
+        mean.add(f.meanPeriodMs);
+        p99.add(f.p99DeviationMs);
+        missed.add(f.missedFrames);
+        cpu.add(f.cpuPercent);
+        calls.add(static_cast<double>(f.callbacks));
     }
 };
 
@@ -312,12 +312,12 @@ void runCase(const char *name, double seconds, int rounds)
         steps.add(s.steps);
         link.add(s.link);
         timer.add(t);
-        lateness.values.push_back(s.p99LatenessMs);
-        skipped.values.push_back(static_cast<double>(s.skippedDeadlines));
+        lateness.add(s.p99LatenessMs);
+        skipped.add(static_cast<double>(s.skippedDeadlines));
         if (t.p99DeviationMs > 0)
-            deviationRatio.values.push_back(s.steps.p99DeviationMs / t.p99DeviationMs);
+            deviationRatio.add(s.steps.p99DeviationMs / t.p99DeviationMs);
         if (t.cpuPercent > 0)
-            cpuRatio.values.push_back(s.steps.cpuPercent / t.cpuPercent);
+            cpuRatio.add(s.steps.cpuPercent / t.cpuPercent);
     }
     printRow(name, "scroller steps (main thread)", 1000.0 / 60.0, steps);
     printRow(name, "QTimer Precise 16 ms (main)", 16.0, timer);

@@ -276,8 +276,8 @@ struct ReaderFigures
 
     void add(const RunResult &r)
     {
-        cpu.values.push_back(r.cpuMsPerSecond);
-        main.values.push_back(r.mainMsPerSecond);
+        cpu.add(r.cpuMsPerSecond);
+        main.add(r.mainMsPerSecond);
         written += r.written;
         delivered += r.delivered;
         lastMissing += r.lastArrived ? 0 : 1;
@@ -342,7 +342,7 @@ int main(int argc, char **argv)
             }
             poll.add(p);
             watcher.add(w);
-            ratio.values.push_back(w.cpuMsPerSecond > 0 ? p.cpuMsPerSecond / w.cpuMsPerSecond : 0);
+            ratio.add(w.cpuMsPerSecond > 0 ? p.cpuMsPerSecond / w.cpuMsPerSecond : 0);
         }
         printRow(c.name, "ObsidianSource (poll)", poll);
         printRow(c.name, "QFileSystemWatcher peer", watcher);

@@ -4,9 +4,8 @@
 // QFileSystemWatcher and, on each change signal, reads, decodes and compares it on the main thread
 // and delivers a changed text the same way.
 //
-// This replaces the former measure of one tick's main-thread time against a QFile::readAll: it
-// left out the pool thread, which does the reading, and divided by another operation's time.
-// The main thread's share is still shown beside the total.
+// The whole process, not the main thread alone, because the poll reads on a pool thread; the main
+// thread's share is shown beside the total.
 //
 // Cases: a 1 MB and a 50 MB file left unchanged (idle), and the same sizes rewritten in place
 // once a second (changing). Each round runs both readers for the given seconds, the first of

@@ -35,10 +35,9 @@ struct Spread
     {
         if (values.empty())
             return "-";
-        const auto [low, high] = std::minmax_element(values.begin(), values.end());
         char text[128];
-        std::snprintf(text, sizeof text, "%.*f%s%.*f%s%.*f", decimals, *low * scale, separator,
-                      decimals, median() * scale, separator, decimals, *high * scale);
+        std::snprintf(text, sizeof text, "%.*f%s%.*f%s%.*f", decimals, min() * scale, separator,
+                      decimals, median() * scale, separator, decimals, max() * scale);
         return text;
     }
 };

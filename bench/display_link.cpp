@@ -101,6 +101,25 @@ void runEventLoopFor(double seconds)
     QCoreApplication::exec();
 }
 
+struct Span
+{
+    double cpuSeconds = 0; // the whole process's
+    double wallSeconds = 0;
+};
+
+// Runs the event loop for `seconds` with `source` (the scroller or the QTimer) started, timed
+// from just before its start to just after its stop, so that both paths are timed alike.
+template<typename Source> Span runStartedFor(Source &source, double seconds)
+{
+    const double cpuBefore = cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID);
+    const Clock::time_point started = Clock::now();
+    source.start();
+    runEventLoopFor(seconds);
+    source.stop();
+    const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+    return {cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore, wall};
+}
+
 // What the link's own thread saw, recorded by the wrapper below on that thread; read on the main
 // thread only after stop(), which returns once no frame runs any more.
 struct LinkLog
@@ -181,17 +200,11 @@ ScrollerRun runScroller(double seconds)
     scroller.setDelegate(&log);
     scroller.updatePixelsPerSecond(30.0); // half a point a frame: a step every frame
 
-    const double cpuBefore = cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID);
-    const Clock::time_point started = Clock::now();
-    scroller.start();
-    runEventLoopFor(seconds);
-    scroller.stop();
-    const double wall = std::chrono::duration<double>(Clock::now() - started).count();
+    const Span timed = runStartedFor(scroller, seconds);
 
     ScrollerRun run;
     const double period = 1e9 / 60.0;
-    run.steps =
-        analyse(log.arrivals, period, cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore, wall);
+    run.steps = analyse(log.arrivals, period, timed.cpuSeconds, timed.wallSeconds);
     // The link thread's CPU from its first frame to its last, over the same span of time.
     const std::vector<double> &wakes = linkLog.wakes;
     const double span = wakes.size() > 1 ? (wakes.back() - wakes.front()) / 1e9 : 0;
@@ -213,13 +226,8 @@ Figures runTimer(double seconds)
     timer.setInterval(16);
     QObject::connect(&timer, &QTimer::timeout, [&] { fires.push_back(nanosecondsNow()); });
 
-    const double cpuBefore = cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID);
-    const Clock::time_point started = Clock::now();
-    timer.start();
-    runEventLoopFor(seconds);
-    timer.stop();
-    const double wall = std::chrono::duration<double>(Clock::now() - started).count();
-    return analyse(fires, 16e6, cpuSecondsOf(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore, wall);
+    const Span timed = runStartedFor(timer, seconds);
+    return analyse(fires, 16e6, timed.cpuSeconds, timed.wallSeconds);
 }
 
 // Busy child processes, one per requested core, killed when this goes (or the parent dies).
@@ -262,11 +270,11 @@ struct Row
     Spread mean, p99, missed, cpu, calls;
     void add(const Figures &f)
     {
-        mean.values.push_back(f.meanPeriodMs);
-        p99.values.push_back(f.p99DeviationMs);
-        missed.values.push_back(f.missedFrames);
-        cpu.values.push_back(f.cpuPercent);
-        calls.values.push_back(static_cast<double>(f.callbacks));
+        mean.add(f.meanPeriodMs);
+        p99.add(f.p99DeviationMs);
+        missed.add(f.missedFrames);
+        cpu.add(f.cpuPercent);
+        calls.add(static_cast<double>(f.callbacks));
     }
 };
 
@@ -304,12 +312,12 @@ void runCase(const char *name, double seconds, int rounds)
         steps.add(s.steps);
         link.add(s.link);
         timer.add(t);
-        lateness.values.push_back(s.p99LatenessMs);
-        skipped.values.push_back(static_cast<double>(s.skippedDeadlines));
+        lateness.add(s.p99LatenessMs);
+        skipped.add(static_cast<double>(s.skippedDeadlines));
         if (t.p99DeviationMs > 0)
-            deviationRatio.values.push_back(s.steps.p99DeviationMs / t.p99DeviationMs);
+            deviationRatio.add(s.steps.p99DeviationMs / t.p99DeviationMs);
         if (t.cpuPercent > 0)
-            cpuRatio.values.push_back(s.steps.cpuPercent / t.cpuPercent);
+            cpuRatio.add(s.steps.cpuPercent / t.cpuPercent);
     }
     printRow(name, "scroller steps (main thread)", 1000.0 / 60.0, steps);
     printRow(name, "QTimer Precise 16 ms (main)", 16.0, timer);

@@ -4,9 +4,8 @@
 // QFileSystemWatcher and, on each change signal, reads, decodes and compares it on the main thread
 // and delivers a changed text the same way.
 //
-// This replaces the former measure of one tick's main-thread time against a QFile::readAll: it
-// left out the pool thread, which does the reading, and divided by another operation's time.
-// The main thread's share is still shown beside the total.
+// The whole process, not the main thread alone, because the poll reads on a pool thread; the main
+// thread's share is shown beside the total.
 //
 // Cases: a 1 MB and a 50 MB file left unchanged (idle), and the same sizes rewritten in place
 // once a second (changing). Each round runs both readers for the given seconds, the first of
@@ -276,8 +275,8 @@ struct ReaderFigures
 
     void add(const RunResult &r)
     {
-        cpu.values.push_back(r.cpuMsPerSecond);
-        main.values.push_back(r.mainMsPerSecond);
+        cpu.add(r.cpuMsPerSecond);
+        main.add(r.mainMsPerSecond);
         written += r.written;
         delivered += r.delivered;
         lastMissing += r.lastArrived ? 0 : 1;
@@ -342,7 +341,7 @@ int main(int argc, char **argv)
             }
             poll.add(p);
             watcher.add(w);
-            ratio.values.push_back(w.cpuMsPerSecond > 0 ? p.cpuMsPerSecond / w.cpuMsPerSecond : 0);
+            ratio.add(w.cpuMsPerSecond > 0 ? p.cpuMsPerSecond / w.cpuMsPerSecond : 0);
         }
         printRow(c.name, "ObsidianSource (poll)", poll);
         printRow(c.name, "QFileSystemWatcher peer", watcher);

@@ -1,8 +1,10 @@
 // What the user waits for between a new script and its first frame, against a plain Qt prompter
 // doing the same: the app's preparation (render, word count, document build, whole layout, the
 // first strips; the work of its preparing thread) against QTextDocument::setMarkdown plus the whole
-// layout, on the same script, in alternating rounds of the same run. Also the main thread's share:
-// swapping the prepared document into a shown ScriptView and painting its first frame.
+// layout, on the same script, one after the other in each round of the same run. Also the main
+// thread's share: swapping the prepared document into a shown ScriptView and painting its first
+// frame. Then a new width, 40 pixels narrower: the shown view resized and painted, against the
+// peer's document laid out again at that width.
 //
 // bench_prepare [rounds [case]]   (offscreen platform unless QT_QPA_PLATFORM says otherwise)
 #include "Spread.h"

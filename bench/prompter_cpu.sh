@@ -9,8 +9,9 @@
 # the plain prompter polling the same file (readAll and compare once a second). Both first work
 # the script in; the measurement starts once the program has used less than a fifth of a core in
 # each of two seconds in a row (the peer's polling costs a few percent for ever), or after
-# SETTLE_SECONDS (default 180) whatever it still does, and the row says which. A row only counts if the program read the whole file (its /proc read
-# count), so a program that missed the script cannot look idle for nothing.
+# SETTLE_SECONDS (default 180) whatever it still does, and the row says which. A row only counts
+# if the program read the whole file (its /proc read count), so a program that missed the script
+# cannot look idle for nothing.
 #
 # The floor (bench_scroll_floor) is the app's scroll engine alone in a GUI program with a window,
 # its steps added up and nothing drawn: what waking a thread 60 times a second and handing each

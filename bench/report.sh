@@ -38,7 +38,7 @@ if [[ -n $only ]]; then
   done
 fi
 for program in cuebrow bench_render bench_prepare bench_display_link bench_obsidian_poll \
-  bench_plain_prompter bench_stall_probe; do
+  bench_plain_prompter bench_scroll_floor bench_stall_probe; do
   [[ -x $bin/$program ]] || { echo "$bin/$program is missing: build with -DCUEBROW_BUILD_BENCH=ON" >&2; exit 2; }
 done
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
@@ -71,7 +71,7 @@ title_of() {
     prepare) echo "Preparing a new script: app against setMarkdown + layout" ;;
     display) echo "Auto-scroll pacing on the main thread against a precise 16 ms QTimer" ;;
     poll) echo "Obsidian source: whole-process CPU against a QFileSystemWatcher reader" ;;
-    cpu) echo "Auto-scroll and idle CPU of the app (and Xvfb) against a plain Qt prompter" ;;
+    cpu) echo "Auto-scroll and idle CPU of the app (and Xvfb) against a plain Qt prompter and the scroll engine's floor" ;;
     stall) echo "Longest main-thread stall and time to screen for a new script, against a plain Qt prompter" ;;
   esac
 }

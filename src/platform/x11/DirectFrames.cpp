@@ -76,7 +76,7 @@ public:
             return nullptr;
         if (size != m_size && !allocate(size))
             return nullptr;
-        Buffer &buffer = m_buffers[m_current];
+        Buffer &buffer = current();
         waitUntilRead(buffer.putFrame);
         return &buffer.image;
     }
@@ -85,7 +85,7 @@ public:
 
     void present(const std::vector<QRect> &areas) override
     {
-        Buffer &buffer = m_buffers[m_current];
+        Buffer &buffer = current();
         if (!buffer.data)
             return;
         const QRect whole(QPoint(), m_size);
@@ -105,10 +105,12 @@ public:
         if (m_frame % syncInterval == 0)
             m_syncs.push_back({xcb_get_input_focus(m_c), m_frame});
         xcb_flush(m_c);
-        m_current = (m_current + 1) % bufferCount;
     }
 
 private:
+    // The buffer the next frame is drawn in: they take turns, one a frame.
+    Buffer &current() { return m_buffers[m_frame % bufferCount]; }
+
     // Returns once the server has read the put of `frame` (0: nothing to wait for).
     void waitUntilRead(std::uint64_t frame)
     {
@@ -168,7 +170,6 @@ private:
             buffer = Buffer();
         }
         m_size = QSize();
-        m_current = 0;
     }
 
     xcb_connection_t *m_c;
@@ -177,7 +178,6 @@ private:
     uint8_t m_depth;
     xcb_gcontext_t m_gc;
     std::array<Buffer, bufferCount> m_buffers;
-    std::size_t m_current = 0;
     std::uint64_t m_frame = 0;
     std::uint64_t m_readFrame = 0;
     std::deque<Sync> m_syncs;

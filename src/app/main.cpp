@@ -39,13 +39,47 @@ int main(int argc, char *argv[])
     parser.addOption(screenshotOption);
     const QCommandLineOption autostartOption = Autostart::commandLineOption();
     parser.addOption(autostartOption);
+    // Qt's own options (-platform xcb, -style Fusion, …) are Qt's to take when the application
+    // starts: accepted here, left in argv. They come with one dash, as Qt writes them.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QStringList qtOptionsWithValue = {
+        QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"),    QStringLiteral("display"),
+        QStringLiteral("geometry"),        QStringLiteral("session"),
+        QStringLiteral("style"),           QStringLiteral("stylesheet")};
+    const QStringList qtFlags = {QStringLiteral("reverse"), QStringLiteral("widgetcount")};
+    QCommandLineOption platformOption(
+        QStringLiteral("platform"),
+        QStringLiteral("Qt's platform plugin, such as xcb; Qt's other options (--help-all) "
+                       "are passed on to Qt too."),
+        QStringLiteral("name"));
+    parser.addOption(platformOption);
+    for (const QString &name : qtOptionsWithValue.mid(1) + qtFlags) {
+        QCommandLineOption option(name);
+        if (qtOptionsWithValue.contains(name))
+            option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
     if (!parser.parse(arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return 2;
     }
-    if (parser.isSet(helpOption)) {
-        std::printf("%s", qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
-                                                               QStringLiteral("cuebrow"))));
+    const bool helpAll = parser.isSet(QStringLiteral("help-all"));
+    if (parser.isSet(helpOption) || helpAll) {
+        QString help = parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                 QStringLiteral("cuebrow"));
+        if (helpAll) {
+            help += QStringLiteral("\nQt options, passed on to Qt (see the QGuiApplication and "
+                                   "QApplication documentation):\n");
+            for (const QString &name : qtOptionsWithValue)
+                help += QStringLiteral("  -%1 <value>\n").arg(name);
+            for (const QString &name : qtFlags)
+                help += QStringLiteral("  -%1\n").arg(name);
+        }
+        std::printf("%s", qPrintable(help));
         return 0;
     }
     if (parser.isSet(versionOption)) {

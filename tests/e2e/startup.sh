@@ -8,12 +8,16 @@ start_private_xvfb 1512x982x24
 
 "$CUEBROW_BIN" --version | grep -Eq '^cuebrow [0-9]+\.[0-9]+\.[0-9]+' || fail "--version"
 "$CUEBROW_BIN" --help | grep -q -- '--version' || fail "--help"
+"$CUEBROW_BIN" --help-all | grep -q -- '-platform <value>' || fail "--help-all"
 
 for sig in TERM INT; do
   export HOME="$work/home-$sig"
   mkdir -p "$HOME"
   config="$HOME/Library/Application Support/Cuebrow/config.json"
-  "$CUEBROW_BIN" >"$work/log" 2>&1 &
+  # Qt's own options are Qt's: the app starts with them as without.
+  qt_options=()
+  [[ $sig == TERM ]] && qt_options=(-platform xcb -style Fusion)
+  "$CUEBROW_BIN" "${qt_options[@]}" >"$work/log" 2>&1 &
   app_pid=$!
   for _ in $(seq 1 200); do [[ -s "$config" ]] && break; sleep 0.05; done
   [[ -s "$config" ]] || fail "config.json was not created"

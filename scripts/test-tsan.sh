@@ -11,7 +11,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCUEBROW_SANITIZE=th
 cmake --build build-tsan -j "$(nproc)" --target cuebrow_platform_tests cuebrow_core_tests \
   cuebrow_ui_tests
 
-# tsan.supp explains its one entry: Qt's own locking, which TSan cannot see. The entry matches a
+# tsan.supp explains its entries: Qt's own locking, which TSan cannot see. The first matches a
 # frame of the earlier access, and the display link's thread lives as long as the link: with the
 # default history its early accesses are forgotten and the report comes without that frame.
 export TSAN_OPTIONS="halt_on_error=1 history_size=7 suppressions=$root/scripts/tsan.supp ${TSAN_OPTIONS:-}"

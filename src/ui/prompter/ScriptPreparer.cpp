@@ -157,14 +157,21 @@ ScriptPreparer::~ScriptPreparer()
     // A document moved here with its layout's timer running has it taken over by a call queued
     // to its layout, before the call that brings the document. Documents not received yet go
     // now with those calls: their takeover is delivered first, or it leaks.
-    for (QTextDocument *document : m_state->inFlight)
-        QCoreApplication::sendPostedEvents(document->documentLayout(), QEvent::MetaCall);
+    for (const std::shared_ptr<Result> &result : m_state->posted)
+        QCoreApplication::sendPostedEvents(result->document->documentLayout(), QEvent::MetaCall);
 }
 
-void ScriptPreparer::received(QTextDocument *document)
+void ScriptPreparer::deliverPosted()
 {
-    const std::lock_guard lock(m_state->mutex);
-    std::erase(m_state->inFlight, document);
+    std::shared_ptr<Result> result;
+    {
+        const std::lock_guard lock(m_state->mutex);
+        if (m_state->posted.empty())
+            return;
+        result = std::move(m_state->posted.front());
+        m_state->posted.pop_front();
+    }
+    emit prepared(result);
 }
 
 bool ScriptPreparer::threadRunning()
@@ -324,13 +331,7 @@ void ScriptPreparer::post(State &state, ScriptPreparer *owner, Result result)
         return;
     // Handed over whole: from here on the main thread owns the document and its layout.
     result.document->moveToThread(QCoreApplication::instance()->thread());
-    state.inFlight.push_back(result.document.get());
-    auto shared = std::make_shared<Result>(std::move(result));
-    QMetaObject::invokeMethod(
-        owner,
-        [owner, shared] {
-            owner->received(shared->document.get());
-            emit owner->prepared(shared);
-        },
-        Qt::QueuedConnection);
+    state.posted.push_back(std::make_shared<Result>(std::move(result)));
+    // By name, so that nothing of ours is written into the queued call.
+    QMetaObject::invokeMethod(owner, "deliverPosted", Qt::QueuedConnection);
 }

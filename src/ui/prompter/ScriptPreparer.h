@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -132,8 +133,10 @@ private:
         // Guarded by mutex.
         std::optional<std::pair<quint64, Request>> waiting;
         std::vector<QTextDocument *> retired;
-        // Posted to the main thread, not received there yet.
-        std::vector<QTextDocument *> inFlight;
+        // Handed to the main thread, oldest first, not delivered there yet. They wait here
+        // rather than travel in the queued call: this mutex orders the handover, where Qt's own
+        // event queue would order it out of ThreadSanitizer's sight.
+        std::deque<std::shared_ptr<Result>> posted;
         quint64 newest = 0;
         std::atomic<double> position = 0;
         // Set by the destructor; from then on the thread posts nothing.
@@ -142,8 +145,8 @@ private:
     static void run(const std::shared_ptr<State> &state, ScriptPreparer *owner);
     // Hands `result` to the main thread, unless the owner is gone.
     static void post(State &state, ScriptPreparer *owner, Result result);
-    // Main thread: `document` has arrived.
-    void received(QTextDocument *document);
+    // Main thread: emits the oldest result posted.
+    Q_INVOKABLE void deliverPosted();
     // Starts the thread when it could not be started before; false while it still cannot.
     bool threadRunning();
 

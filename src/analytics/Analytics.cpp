@@ -116,9 +116,8 @@ std::optional<QList<AnalyticsEvent>> Analytics::decode(const QByteArray &bytes, 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return fail(QStringLiteral("%1 at offset %2")
-                        .arg(parseError.errorString())
-                        .arg(parseError.offset));
+        return fail(
+            QStringLiteral("%1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
     if (!document.isArray())
         return fail(QStringLiteral("The log is not a JSON array."));
 
@@ -146,7 +145,8 @@ std::optional<QList<AnalyticsEvent>> Analytics::decode(const QByteArray &bytes, 
         const QJsonObject propertyObject = properties.toObject();
         for (auto it = propertyObject.constBegin(); it != propertyObject.constEnd(); ++it) {
             if (!it.value().isString())
-                return fail(where + QStringLiteral("property \"%1\" is not a string.").arg(it.key()));
+                return fail(where +
+                            QStringLiteral("property \"%1\" is not a string.").arg(it.key()));
             event.properties.insert(it.key(), it.value().toString());
         }
         events.append(std::move(event));
@@ -281,9 +281,10 @@ void Analytics::trackAppTerminate()
         std::lock_guard lock(m_bufferLock);
         after = m_sessionEventCount;
     }
-    qCInfo(lcAnalytics).noquote()
-        << QStringLiteral("App terminating — session %1 duration %2s, %3 events")
-               .arg(m_sessionId, QString::asprintf("%.0f", duration), QString::number(after));
+    qCInfo(lcAnalytics).noquote() << QStringLiteral(
+                                         "App terminating — session %1 duration %2s, %3 events")
+                                         .arg(m_sessionId, QString::asprintf("%.0f", duration),
+                                              QString::number(after));
 }
 
 void Analytics::trackOnboardingStarted()
@@ -328,10 +329,10 @@ void Analytics::trackAutoScrollToggled(bool enabled, ScrollRate scrollRate)
     record(QStringLiteral("auto_scroll_toggled"),
            {{QStringLiteral("enabled"), boolText(enabled)},
             {QStringLiteral("scroll_rate"), rawValue(scrollRate)}});
-    qCInfo(lcAnalytics).noquote()
-        << QStringLiteral("Auto-scroll %1 — rate=%2")
-               .arg(enabled ? QStringLiteral("started") : QStringLiteral("stopped"),
-                    rawValue(scrollRate));
+    qCInfo(lcAnalytics).noquote() << QStringLiteral("Auto-scroll %1 — rate=%2")
+                                         .arg(enabled ? QStringLiteral("started")
+                                                      : QStringLiteral("stopped"),
+                                              rawValue(scrollRate));
 }
 
 void Analytics::trackSettingChanged(const QString &name, const QString &value)

@@ -16,15 +16,15 @@
 #include "ui/controls/PressableButton.h"
 #include "ui/controls/TrafficLightCloseButton.h"
 #include "ui/dialogs/VaultFolderDialog.h"
-#include "ui/PermissionManager.h"
 #include "ui/onboarding/OnboardingWindow.h"
+#include "ui/PermissionManager.h"
 #include "ui/prompter/PrompterWindow.h"
 #include "ui/ScreenManager.h"
 #include "ui/settings/ConfigWindow.h"
 
 #include <QAction>
-#include <QFutureWatcher>
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
@@ -336,8 +336,8 @@ void AppDelegate::showOnboarding()
     // The onboarding is an ordinary window with a taskbar entry; the prompter stays a tool
     // window, out of the taskbar, which is the app's normal state.
     Analytics::shared().trackOnboardingStarted();
-    m_onboardingWindow = new OnboardingWindow(*m_permissionManager, *m_settings,
-                                              m_sourceManager.get());
+    m_onboardingWindow =
+        new OnboardingWindow(*m_permissionManager, *m_settings, m_sourceManager.get());
     QPointer<AppDelegate> self(this);
     const auto finish = [self] {
         if (self)

@@ -23,8 +23,7 @@ QString &resetToolOverride()
 
 PermissionManager::PermissionManager(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 PermissionManager::~PermissionManager() = default;
 

@@ -77,8 +77,8 @@ struct RecorderFixture
 
     QJsonArray logged() const
     {
-        return QJsonDocument::fromJson(home.readFile(
-                                           QStringLiteral("Library/Application Support/Cuebrow/analytics.json")))
+        return QJsonDocument::fromJson(home.readFile(QStringLiteral(
+                                           "Library/Application Support/Cuebrow/analytics.json")))
             .array();
     }
 
@@ -124,9 +124,9 @@ TEST(Analytics, FirstLaunchWritesAPrettyArrayStartingWithTheLaunch)
     EXPECT_TRUE(QDateTime::fromString(launch[QStringLiteral("timestamp")].toString(), Qt::ISODate)
                     .isValid());
     EXPECT_TRUE(launch[QStringLiteral("timestamp")].toString().endsWith(QLatin1Char('Z')));
-    EXPECT_TRUE(fixture.home
-                    .readFile(QStringLiteral("Library/Application Support/Cuebrow/analytics.json"))
-                    .contains("\n    {"))
+    EXPECT_TRUE(
+        fixture.home.readFile(QStringLiteral("Library/Application Support/Cuebrow/analytics.json"))
+            .contains("\n    {"))
         << "pretty-printed, one member per line";
 }
 
@@ -157,7 +157,8 @@ TEST(Analytics, HistoryKeepsThirtyDaysAndAMalformedLogIsRejectedWhole)
         {"not an array", "{}"},
         {"a property that is not a string",
          R"([{"name":"x","timestamp":"2026-12-01T00:00:00Z","properties":{"n":1}}])"},
-        {"a date that is not ISO 8601", R"([{"name":"x","timestamp":"yesterday","properties":{}}])"},
+        {"a date that is not ISO 8601",
+         R"([{"name":"x","timestamp":"yesterday","properties":{}}])"},
         {"deep nesting", QByteArray(100'000, '[') + QByteArray(100'000, ']')},
         {"a number out of range", R"([{"name":"x","timestamp":1e400,"properties":{}}])"},
         {"truncated", "[" + eventJson("kept", now).chopped(3)},
@@ -189,8 +190,8 @@ TEST(Analytics, TerminationCountsTheSessionAndReachesTheFile)
     analytics->trackAppTerminate();
 
     const QJsonArray logged = fixture.logged();
-    ASSERT_EQ(names(logged),
-              (QStringList{"app_launch", "content_pasted", "auto_scroll_toggled", "app_terminate"}));
+    ASSERT_EQ(names(logged), (QStringList{"app_launch", "content_pasted", "auto_scroll_toggled",
+                                          "app_terminate"}));
     const QJsonObject properties = logged.at(3)[QStringLiteral("properties")].toObject();
     EXPECT_EQ(properties[QStringLiteral("session_event_count")].toString(), "3");
     EXPECT_EQ(properties[QStringLiteral("session_duration_seconds")].toString(), "0");
@@ -213,11 +214,11 @@ TEST(Analytics, TrackersWriteTheirPropertiesAndLines)
                      {{QStringLiteral("source_type"), QStringLiteral("obsidian")}});
 
     const QStringList lines = LogCapture::captured();
-    for (const char *expected : {"[onboarding_completed] accessibility_granted=true, obsidian_enabled=false",
-                                 "Onboarding completed — accessibility=granted, obsidian=disabled",
-                                 "Source changed to obsidian", "Content pasted — 120 words",
-                                 "Auto-scroll stopped — rate=slow",
-                                 "[source_enabled] source_type=obsidian"})
+    for (const char *expected :
+         {"[onboarding_completed] accessibility_granted=true, obsidian_enabled=false",
+          "Onboarding completed — accessibility=granted, obsidian=disabled",
+          "Source changed to obsidian", "Content pasted — 120 words",
+          "Auto-scroll stopped — rate=slow", "[source_enabled] source_type=obsidian"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected;
 }
 
@@ -226,10 +227,9 @@ TEST(Analytics, EnvironmentSnapshotTruncatesSizesAndLeavesADisabledVaultAlone)
     RecorderFixture fixture;
     // A vault with the plugin installed and enabled: not looked at while the source is off.
     const QString vault = fixture.home.path() + QStringLiteral("/vault");
-    fixture.home.writeFile(QStringLiteral(".config/obsidian/obsidian.json"),
-                           QStringLiteral(R"({"vaults":{"a":{"path":"%1","open":true}}})")
-                               .arg(vault)
-                               .toUtf8());
+    fixture.home.writeFile(
+        QStringLiteral(".config/obsidian/obsidian.json"),
+        QStringLiteral(R"({"vaults":{"a":{"path":"%1","open":true}}})").arg(vault).toUtf8());
     fixture.home.writeFile(QStringLiteral("vault/.obsidian/community-plugins.json"),
                            R"(["obsidian-cuebrow"])");
     fixture.home.writeFile(QStringLiteral("vault/.obsidian/plugins/obsidian-cuebrow/main.js"), "x");
@@ -247,12 +247,18 @@ TEST(Analytics, EnvironmentSnapshotTruncatesSizesAndLeavesADisabledVaultAlone)
     EXPECT_EQ(event.name, "environment_snapshot");
     EXPECT_EQ(event.properties.size(), 14);
     const QMap<QString, QString> expected{
-        {"obsidian_vault_found", "false"},  {"obsidian_plugin_installed", "false"},
-        {"obsidian_plugin_active", "false"}, {"obsidian_source_enabled", "false"},
-        {"active_source", "clipboard"},      {"enabled_sources", "clipboard"},
-        {"accessibility_granted", "false"},  {"onboarding_completed", "false"},
-        {"screen_count", "0"},               {"scroll_rate", "medium"},
-        {"font_size", "28"},                 {"window_width", "600"},
+        {"obsidian_vault_found", "false"},
+        {"obsidian_plugin_installed", "false"},
+        {"obsidian_plugin_active", "false"},
+        {"obsidian_source_enabled", "false"},
+        {"active_source", "clipboard"},
+        {"enabled_sources", "clipboard"},
+        {"accessibility_granted", "false"},
+        {"onboarding_completed", "false"},
+        {"screen_count", "0"},
+        {"scroll_rate", "medium"},
+        {"font_size", "28"},
+        {"window_width", "600"},
         {"window_height", "-3"},
     };
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)

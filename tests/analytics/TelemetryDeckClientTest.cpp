@@ -76,8 +76,9 @@ TEST(TelemetryDeckClient, SignalsGoAsOneArrayInCallOrderWithTheWrittenShape)
 
     // Keys in the written order, "isTestMode" a string, no "floatValue".
     const QByteArray first = body.mid(1, body.indexOf("},{") + 1);
-    const QList<QByteArray> order{"\"receivedAt\"", "\"appID\"",   "\"clientUser\"", "\"sessionID\"",
-                                  "\"type\"",       "\"payload\"", "\"isTestMode\""};
+    const QList<QByteArray> order{"\"receivedAt\"", "\"appID\"", "\"clientUser\"",
+                                  "\"sessionID\"",  "\"type\"",  "\"payload\"",
+                                  "\"isTestMode\""};
     qsizetype previous = -1;
     for (const QByteArray &key : order) {
         const qsizetype at = first.indexOf(key);
@@ -94,13 +95,12 @@ TEST(TelemetryDeckClient, SignalsGoAsOneArrayInCallOrderWithTheWrittenShape)
     EXPECT_EQ(payload(sent.at(0), QStringLiteral("TelemetryDeck.SDK.version")), "1.0.0");
     EXPECT_EQ(payload(sent.at(1), QStringLiteral("TelemetryDeck.SDK.version")), "9.9");
     EXPECT_EQ(payload(sent.at(0), QStringLiteral("word_count")), "3");
-    EXPECT_EQ(payload(sent.at(0), QStringLiteral("TelemetryDeck.SDK.name")),
-              "CuebrowCustomClient");
-    EXPECT_EQ(payload(sent.at(0), QStringLiteral("TelemetryDeck.Device.operatingSystem")),
-              "Linux");
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
-                    .match(payload(sent.at(0), QStringLiteral("TelemetryDeck.Device.systemVersion")))
-                    .hasMatch());
+    EXPECT_EQ(payload(sent.at(0), QStringLiteral("TelemetryDeck.SDK.name")), "CuebrowCustomClient");
+    EXPECT_EQ(payload(sent.at(0), QStringLiteral("TelemetryDeck.Device.operatingSystem")), "Linux");
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
+            .match(payload(sent.at(0), QStringLiteral("TelemetryDeck.Device.systemVersion")))
+            .hasMatch());
     EXPECT_EQ(sent.at(0)[QStringLiteral("payload")].toObject().size(), 12);
 }
 
@@ -123,7 +123,8 @@ TEST(TelemetryDeckClient, TheUserIsStableAcrossRunsAndTheSessionIsNot)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$")).match(users[0]).hasMatch());
     EXPECT_EQ(users[0], users[1]);
     EXPECT_NE(sessions[0], sessions[1]);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F-]{36}$")).match(sessions[0]).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9A-F-]{36}$")).match(sessions[0]).hasMatch());
     // Only the digest leaves the machine.
     QSettings prefs(fixture.settingsFile(), QSettings::IniFormat);
     const QString stored = prefs.value(TelemetryDeckClient::userIdKey).toString();

@@ -5,9 +5,9 @@
 #include "sources/AppleNotesSource.h"
 #include "sources/SourceManager.h"
 #include "ui/controls/TrafficLightCloseButton.h"
+#include "ui/onboarding/OnboardingWindow.h"
 #include "ui/prompter/PrompterWindow.h"
 #include "ui/prompter/ScriptView.h"
-#include "ui/onboarding/OnboardingWindow.h"
 #include "ui/settings/ConfigWindow.h"
 
 #include "ShellTestSupport.h"
@@ -118,8 +118,7 @@ TEST_F(Shell, SettingsWindowListsNotesThroughTheNotesScript)
 {
     // A stand-in for the notes script tool that answers with two notes.
     const QString tool = fakes.home.writeFile(
-        QStringLiteral("bin/osascript"),
-        "#!/bin/sh\nprintf 'id-1\\tGroceries\\nid-2\\tTalk\\n'\n");
+        QStringLiteral("bin/osascript"), "#!/bin/sh\nprintf 'id-1\\tGroceries\\nid-2\\tTalk\\n'\n");
     QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     AppleNotesSource::setOsascriptPathForTesting(tool);
     launch();

@@ -125,4 +125,3 @@ private:
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
-

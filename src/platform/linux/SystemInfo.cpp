@@ -14,8 +14,8 @@ QString operatingSystemName()
 
 QString operatingSystemVersionString()
 {
-    return QStringLiteral("%1, kernel %2").arg(QSysInfo::prettyProductName(),
-                                                QSysInfo::kernelVersion());
+    return QStringLiteral("%1, kernel %2")
+        .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion());
 }
 
 Version operatingSystemVersion()

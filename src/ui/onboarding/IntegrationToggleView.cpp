@@ -1,7 +1,7 @@
 #include "ui/onboarding/IntegrationToggleView.h"
 
-#include "ui/Fonts.h"
 #include "ui/controls/ToggleSwitch.h"
+#include "ui/Fonts.h"
 #include "ui/onboarding/OnboardingStyle.h"
 
 #include <QEvent>
@@ -33,9 +33,9 @@ QString IntegrationToggleView::emoji(SourceType type)
     return {};
 }
 
-IntegrationToggleView::IntegrationToggleView(SourceType sourceType, bool isEnabled,
-                                             bool isLocked, const QString &statusText,
-                                             const QIcon &iconImage, QWidget *parent)
+IntegrationToggleView::IntegrationToggleView(SourceType sourceType, bool isEnabled, bool isLocked,
+                                             const QString &statusText, const QIcon &iconImage,
+                                             QWidget *parent)
     : QWidget(parent)
     , m_sourceType(sourceType)
     , m_statusText(statusText)
@@ -87,8 +87,7 @@ IntegrationToggleView::IntegrationToggleView(SourceType sourceType, bool isEnabl
     m_toggleSwitch->setChecked(isEnabled);
     m_toggleSwitch->setEnabled(!isLocked);
     // Only the user's flips are reported, not updateStatus().
-    connect(m_toggleSwitch, &QAbstractButton::clicked, this,
-            &IntegrationToggleView::toggleChanged);
+    connect(m_toggleSwitch, &QAbstractButton::clicked, this, &IntegrationToggleView::toggleChanged);
 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 12, 0, 0);

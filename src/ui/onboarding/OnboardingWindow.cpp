@@ -5,10 +5,10 @@
 #include "sources/SourceManager.h"
 #include "ui/ApplicationIcon.h"
 #include "ui/Fonts.h"
-#include "ui/PermissionManager.h"
 #include "ui/onboarding/IntegrationToggleView.h"
 #include "ui/onboarding/OnboardingStyle.h"
 #include "ui/onboarding/PermissionStatusView.h"
+#include "ui/PermissionManager.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -156,8 +156,9 @@ QString OnboardingWindow::obsidianStatusText(bool on) const
         return QStringLiteral("Send notes from Obsidian straight into the notch");
     if (!m_obsidian.isPluginInstalled())
         return QStringLiteral("Plugin not found");
-    return m_obsidian.isPluginEnabled() ? QStringLiteral("Plugin active ✓")
-                                        : QStringLiteral("Plugin installed but disabled in Obsidian");
+    return m_obsidian.isPluginEnabled()
+               ? QStringLiteral("Plugin active ✓")
+               : QStringLiteral("Plugin installed but disabled in Obsidian");
 }
 
 QWidget *OnboardingWindow::createIntegrationsSection()
@@ -168,9 +169,8 @@ QWidget *OnboardingWindow::createIntegrationsSection()
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(8);
 
-    auto *clipboard = new IntegrationToggleView(SourceType::clipboard, true, true,
-                                                QStringLiteral("Default — paste any text"), {},
-                                                section);
+    auto *clipboard = new IntegrationToggleView(
+        SourceType::clipboard, true, true, QStringLiteral("Default — paste any text"), {}, section);
     stack->addWidget(clipboard);
     m_integrationToggles.insert(SourceType::clipboard, clipboard);
 

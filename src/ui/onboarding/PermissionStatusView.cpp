@@ -1,8 +1,8 @@
 #include "ui/onboarding/PermissionStatusView.h"
 
 #include "ui/Fonts.h"
-#include "ui/SystemColors.h"
 #include "ui/onboarding/OnboardingStyle.h"
+#include "ui/SystemColors.h"
 
 #include <QGridLayout>
 #include <QLabel>

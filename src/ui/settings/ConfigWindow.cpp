@@ -189,8 +189,8 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager, 
     for (QComboBox *popup : findChildren<QComboBox *>())
         darkenPopupList(popup);
     // Escape and the platform's close-window key close it, as they would a dialog.
-    for (const QKeySequence &keys : {QKeySequence(QKeySequence::Cancel),
-                                     QKeySequence(QKeySequence::Close)}) {
+    for (const QKeySequence &keys :
+         {QKeySequence(QKeySequence::Cancel), QKeySequence(QKeySequence::Close)}) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &QWidget::close);

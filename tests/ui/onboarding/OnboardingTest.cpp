@@ -3,10 +3,10 @@
 #include "settings/AppSettings.h"
 #include "sources/SourceManager.h"
 #include "support/TempHome.h"
-#include "ui/PermissionManager.h"
 #include "ui/controls/ToggleSwitch.h"
 #include "ui/onboarding/IntegrationToggleView.h"
 #include "ui/onboarding/PermissionStatusView.h"
+#include "ui/PermissionManager.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config
+  # the formatting check (scripts/check-format.sh)
+  clang-format
   qt6-base-dev qt6-qpa-plugins libicu-dev nlohmann-json3-dev libxcb1-dev libxcb-keysyms1-dev libxcb-shm0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev

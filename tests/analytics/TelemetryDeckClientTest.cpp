@@ -1,6 +1,7 @@
 #include "analytics/TelemetryDeckClient.h"
 
 #include "analytics/LoopbackHttpServer.h"
+#include "support/Wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,7 +64,7 @@ TEST(TelemetryDeckClient, SignalsGoAsOneArrayInCallOrderWithTheWrittenShape)
     client->signal(QStringLiteral("second"),
                    {{QStringLiteral("TelemetryDeck.SDK.version"), QStringLiteral("9.9")}});
     client->flush();
-    ASSERT_TRUE(finished.wait(10'000));
+    ASSERT_TRUE(testwait::forSignal(finished));
 
     ASSERT_EQ(server.bodies.size(), 1);
     EXPECT_TRUE(server.heads.at(0).startsWith("POST /v2/ HTTP/1.1"));
@@ -115,7 +116,7 @@ TEST(TelemetryDeckClient, TheUserIsStableAcrossRunsAndTheSessionIsNot)
         QSignalSpy finished(client.get(), &TelemetryDeckClient::requestFinished);
         client->signal(QStringLiteral("app_launch"));
         client->flush();
-        ASSERT_TRUE(finished.wait(10'000));
+        ASSERT_TRUE(testwait::forSignal(finished));
         const QJsonObject signal = parseBody(server.bodies.last()).at(0).toObject();
         users << signal[QStringLiteral("clientUser")].toString();
         sessions << signal[QStringLiteral("sessionID")].toString();
@@ -140,14 +141,14 @@ TEST(TelemetryDeckClient, AFailedBatchGoesFirstInTheNextRequest)
     QSignalSpy finished(client.get(), &TelemetryDeckClient::requestFinished);
     client->signal(QStringLiteral("old"));
     client->flush();
-    ASSERT_TRUE(finished.wait(10'000));
+    ASSERT_TRUE(testwait::forSignal(finished));
 
     client->signal(QStringLiteral("new1"));
     client->signal(QStringLiteral("new2"));
     LoopbackHttpServer server(quint16(endpoint.port()));
     ASSERT_TRUE(server.isListening());
     client->flush();
-    ASSERT_TRUE(finished.wait(10'000));
+    ASSERT_TRUE(testwait::forSignal(finished));
 
     ASSERT_EQ(server.bodies.size(), 1);
     const QJsonArray sent = parseBody(server.bodies.at(0));
@@ -166,7 +167,7 @@ TEST(TelemetryDeckClient, ServerErrorsAreDroppedAndAnEmptyAppIdSendsNothing)
     QSignalSpy finished(client.get(), &TelemetryDeckClient::requestFinished);
     client->signal(QStringLiteral("rejected"));
     client->flush();
-    ASSERT_TRUE(finished.wait(10'000));
+    ASSERT_TRUE(testwait::forSignal(finished));
     client->flush();
     EXPECT_FALSE(finished.wait(300));
     EXPECT_EQ(server.bodies.size(), 1);

@@ -8,6 +8,7 @@
 #include "ui/prompter/PrompterWindow.h"
 
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QLabel>
 #include <QTest>
@@ -61,7 +62,7 @@ TEST(AppDelegate, NormalStartShowsThePrompterWithTheActiveSourcesText)
     ASSERT_NE(prompter, nullptr);
     EXPECT_TRUE(prompter->isVisible());
     EXPECT_EQ(delegate.sourceManager()->currentContent(), "Stored **script**");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prompter->lastRawContent() == "Stored **script**"; }));
+    EXPECT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "Stored **script**"; }));
     EXPECT_EQ(prompter->sourceLabel->text(), "CLIP · Ctrl+V");
     EXPECT_EQ(prompter->statsLabel->text(), "2 words • ~5s");
 }
@@ -80,8 +81,7 @@ TEST(AppDelegate, SourceChangesReachTheIndicatorAndTheTextFollows)
     prompter->pasteButton->click(); // cycles to the next enabled source
     EXPECT_EQ(delegate.settings().activeSourceType, SourceType::obsidian);
     EXPECT_EQ(prompter->sourceLabel->text(), "OBSIDIAN");
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return prompter->lastRawContent() == "# From the vault"; }, 5000));
+    EXPECT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "# From the vault"; }));
 }
 
 TEST(AppDelegate, AutoScrollAndMinimizeButtonsAct)

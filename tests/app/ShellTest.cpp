@@ -11,6 +11,7 @@
 #include "ui/settings/ConfigWindow.h"
 
 #include "ShellTestSupport.h"
+#include "support/Wait.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,13 @@
 #include <nlohmann/json.hpp>
 
 namespace {
+
+// Until the access poll has asked twice more: by then it has acted on what it saw.
+bool waitForAccessLooks(const FakeGlobalInput &input)
+{
+    const int target = input.accessLooks + 2;
+    return testwait::until([&] { return input.accessLooks >= target; });
+}
 
 QString longScript()
 {
@@ -57,8 +65,8 @@ protected:
         fakes.home.writeFile(QString(ShellFakes::supportPath) + "clipboard-content.md",
                              longScript().toUtf8());
         launch();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return prompter->scriptView->maximumScrollPosition() > 300; }, 5000));
+        ASSERT_TRUE(
+            testwait::until([&] { return prompter->scriptView->maximumScrollPosition() > 300; }));
     }
 
     double position() const { return prompter->scriptView->scrollPosition(); }
@@ -91,7 +99,7 @@ TEST_F(Shell, CloseButtonHidesThePrompterAndShowBringsItBackUnchanged)
     EXPECT_TRUE(prompter->isVisible());
     EXPECT_TRUE(delegate->settings().autoScrollEnabled);
     const QRect screen = delegate->screenManager().preferredScreen().geometry;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return prompter->geometry().top() == screen.top(); }))
+    EXPECT_TRUE(testwait::until([&] { return prompter->geometry().top() == screen.top(); }))
         << "placed again at the top edge";
 }
 
@@ -125,7 +133,7 @@ TEST_F(Shell, SettingsWindowListsNotesThroughTheNotesScript)
     ASSERT_TRUE(delegate->configWindow()->noteLister);
     std::optional<NoteListing> listed;
     delegate->configWindow()->noteLister([&](NoteListing listing) { listed = std::move(listing); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return listed.has_value(); }, 10'000));
+    EXPECT_TRUE(testwait::until([&] { return listed.has_value(); }));
     AppleNotesSource::setOsascriptPathForTesting({});
     ASSERT_TRUE(listed);
     EXPECT_FALSE(listed->error);
@@ -168,14 +176,14 @@ TEST_F(Shell, StatusMenuKeysWorkWhileTheMenuIsOpen)
     QSignalSpy quit(delegate->statusItem()->quitAction, &QAction::triggered);
     menu->popup(QPoint(100, 100));
     QTest::keyClick(menu, Qt::Key_Comma, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return settings.count() == 1; }, 2000));
+    EXPECT_TRUE(testwait::until([&] { return settings.count() == 1; }));
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(quit.count(), 0);
     // Quit itself would end the test's event loop: the key is seen, not followed.
     QObject::disconnect(delegate->statusItem()->quitAction, nullptr, delegate.get(), nullptr);
     menu->popup(QPoint(100, 100));
     QTest::keyClick(menu, Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return quit.count() == 1; }, 2000));
+    EXPECT_TRUE(testwait::until([&] { return quit.count() == 1; }));
 }
 
 TEST_F(Shell, CtrlArrowsScrollByFortyAndTheToggleKeysSwitchAutoScroll)
@@ -212,8 +220,7 @@ TEST_F(ObsidianShell, PasteSwitchesToTheClipboardAndKeepsTheTextWhenItHoldsNone)
     fakes.home.writeFile(QString(ShellFakes::supportPath) + "cuebrow-content.md",
                          "# From the vault");
     launch();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return prompter->lastRawContent() == "# From the vault"; }, 5000));
+    ASSERT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "# From the vault"; }));
     ASSERT_EQ(prompter->sourceLabel->text(), "OBSIDIAN");
 
     fakes.clipboard.text.reset(); // an image, say
@@ -226,8 +233,7 @@ TEST_F(ObsidianShell, PasteSwitchesToTheClipboardAndKeepsTheTextWhenItHoldsNone)
 
     fakes.clipboard.text = QStringLiteral("Pasted *script*");
     QTest::keyClick(prompter, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return prompter->lastRawContent() == "Pasted *script*"; }, 5000));
+    EXPECT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "Pasted *script*"; }));
     EXPECT_EQ(fakes.home.readFile(QString(ShellFakes::supportPath) + "clipboard-content.md"),
               "Pasted *script*");
 
@@ -248,8 +254,7 @@ TEST_F(Shell, CtrlVInATextFieldOfACuebrowWindowPastesIntoThePrompterOnly)
     fakes.clipboard.text = QStringLiteral("Clipboard text");
 
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return prompter->lastRawContent() == "Clipboard text"; }, 5000));
+    EXPECT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "Clipboard text"; }));
     EXPECT_EQ(field->text(), "") << "the field receives nothing";
 
     QTest::keyClicks(field, "ok");
@@ -263,15 +268,15 @@ TEST_F(Shell, GlobalGesturesActOnALaterTurnOfTheMainThread)
 
     emit fakes.globalInput->controlScrolled(-1);
     EXPECT_DOUBLE_EQ(position(), 0) << "queued, not run inside the platform's dispatch";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return position() == 80; }));
+    ASSERT_TRUE(testwait::until([&] { return position() == 80; }));
     emit fakes.globalInput->controlScrolled(0.5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return position() == 40; }));
+    ASSERT_TRUE(testwait::until([&] { return position() == 40; }));
 
     emit fakes.globalInput->controlClicked();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->settings().autoScrollEnabled; }));
+    ASSERT_TRUE(testwait::until([&] { return delegate->settings().autoScrollEnabled; }));
     EXPECT_EQ(configFile()["autoScrollEnabled"], true);
     emit fakes.globalInput->toggleShortcutPressed();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate->settings().autoScrollEnabled; }));
+    EXPECT_TRUE(testwait::until([&] { return !delegate->settings().autoScrollEnabled; }));
 
     // A gesture already on its way when the delegate goes does nothing.
     emit fakes.globalInput->controlClicked();
@@ -292,13 +297,13 @@ TEST_F(Shell, TrustPollInstallsTheGrabsOnceAndNeverRemovesThem)
     poll->setInterval(10);
 
     input->access = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasPointerGestures(); }, 5000));
+    ASSERT_TRUE(testwait::until([&] { return input->hasPointerGestures(); }));
     EXPECT_TRUE(input->hasToggleShortcut());
 
     input->access = false;
-    QTest::qWait(100);
+    ASSERT_TRUE(waitForAccessLooks(*input));
     input->access = true;
-    QTest::qWait(100);
+    ASSERT_TRUE(waitForAccessLooks(*input));
     EXPECT_EQ(input->toggleShortcutInstalls, 1);
     EXPECT_EQ(input->pointerGestureInstalls, 1);
     EXPECT_TRUE(input->hasPointerGestures() && input->hasToggleShortcut());
@@ -324,8 +329,8 @@ TEST_F(Shell, RefusedGrabsAreReportedAndTriedAgainOnTheNextGrant)
     delegate->accessibilityPollTimer()->setInterval(10);
     input->refuseGrabs = false;
     input->access = false;
-    QTest::qWait(100);
+    ASSERT_TRUE(waitForAccessLooks(*input));
     input->access = true;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return input->hasPointerGestures(); }, 5000));
+    EXPECT_TRUE(testwait::until([&] { return input->hasPointerGestures(); }));
     EXPECT_TRUE(input->hasToggleShortcut());
 }

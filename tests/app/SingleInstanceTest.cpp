@@ -1,4 +1,5 @@
 #include "app/SingleInstance.h"
+#include "support/Wait.h"
 
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -38,12 +39,12 @@ TEST(SingleInstance, ASecondStartAsksTheFirstToShowAndEnds)
 
     SingleInstance second(name);
     EXPECT_EQ(second.claim(), SingleInstance::Role::secondary);
-    EXPECT_TRUE(shown.wait(5000));
+    EXPECT_TRUE(testwait::forSignal(shown));
     EXPECT_EQ(shown.count(), 1);
 
     SingleInstance third(name);
     EXPECT_EQ(third.claim(), SingleInstance::Role::secondary) << "the first still holds the name";
-    EXPECT_TRUE(shown.wait(5000));
+    EXPECT_TRUE(testwait::forSignal(shown));
 }
 
 TEST(SingleInstance, AStaleSocketFromACrashedRunIsTakenOver)
@@ -57,7 +58,7 @@ TEST(SingleInstance, AStaleSocketFromACrashedRunIsTakenOver)
     QSignalSpy shown(&next, &SingleInstance::showRequested);
     SingleInstance later(name);
     EXPECT_EQ(later.claim(), SingleInstance::Role::secondary);
-    EXPECT_TRUE(shown.wait(5000));
+    EXPECT_TRUE(testwait::forSignal(shown));
 }
 
 TEST(SingleInstance, OtherRequestsShowNothing)
@@ -73,9 +74,9 @@ TEST(SingleInstance, OtherRequestsShowNothing)
         ASSERT_TRUE(socket.waitForConnected(5000));
         socket.write(request);
         socket.waitForBytesWritten(5000);
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 5000))
-            << "the running instance hangs up";
+        EXPECT_TRUE(testwait::until([&] {
+            return socket.state() == QLocalSocket::UnconnectedState;
+        })) << "the running instance hangs up";
     }
     EXPECT_FALSE(shown.wait(300));
 }

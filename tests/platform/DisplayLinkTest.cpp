@@ -2,6 +2,7 @@
 #include "platform/fake/FakeDisplayLink.h"
 
 #include "support/ThreadsRefused.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto generousWait = std::chrono::seconds(10);
 
 std::uint64_t hostNow()
 {
@@ -84,7 +84,8 @@ public:
     bool waitForFrames(size_t count)
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, generousWait, [&] { return m_frames.size() >= count; });
+        return m_changed.wait_for(lock, testwait::limit(),
+                                  [&] { return m_frames.size() >= count; });
     }
 
     std::vector<Frame> frames() const

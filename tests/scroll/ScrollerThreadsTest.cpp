@@ -3,6 +3,7 @@
 // (scripts/test-tsan.sh); in the other builds it checks that nothing crashes or leaks a step.
 #include "scroll/DisplayLinkScroller.h"
 #include "scroll/RecordingDelegate.h"
+#include "support/Wait.h"
 
 #include <QTest>
 
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int generousWaitMs = 10000;
 // Fast frames, so that many run during each step of the test.
 constexpr double refreshRate = 1000.0;
 
@@ -35,13 +35,11 @@ TEST(DisplayLinkScrollerThreads, MainThreadControlsTheEngineWhileFramesRun)
 
         // Speed changes race the frames' reads of the speed.
         double speed = 2000.0;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                speed = speed > 3000.0 ? 1000.0 : speed + 250.0;
-                scroller->updatePixelsPerSecond(speed);
-                return steps.size() >= 3;
-            },
-            generousWaitMs));
+        ASSERT_TRUE(testwait::until([&] {
+            speed = speed > 3000.0 ? 1000.0 : speed + 250.0;
+            scroller->updatePixelsPerSecond(speed);
+            return steps.size() >= 3;
+        }));
 
         // Paused and resumed, stopped and restarted while frames keep coming.
         scroller->updatePixelsPerSecond(0.0);
@@ -50,7 +48,7 @@ TEST(DisplayLinkScrollerThreads, MainThreadControlsTheEngineWhileFramesRun)
         scroller->stop();
         scroller->start();
         const size_t beforeRestart = steps.size();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return steps.size() > beforeRestart; }, generousWaitMs));
+        ASSERT_TRUE(testwait::until([&] { return steps.size() > beforeRestart; }));
 
         // Let steps pile up in the queue, then take things away with steps still queued.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -1,5 +1,6 @@
 #include "scroll/TimerScroller.h"
 #include "scroll/RecordingDelegate.h"
+#include "support/Wait.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int generousWaitMs = 10000;
 
 // Counts the fires of every QTimer in the application, seen just before the timer handles them.
 // Tests wait for a number of fires, never for an amount of time.
@@ -60,7 +59,7 @@ protected:
 
     bool waitForFires(int count)
     {
-        return QTest::qWaitFor([&] { return counter.fires >= count; }, generousWaitMs);
+        return testwait::until([&] { return counter.fires >= count; });
     }
 
     // On the next fire, before that fire's step is queued, queues `action`: it then runs while
@@ -89,7 +88,7 @@ TEST_P(TimerScrollerFires, EachFireAddsASixtiethOfTheSpeed)
     const FireCase c = GetParam();
     scroller->updatePixelsPerSecond(c.speed);
     scroller->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return steps.size() >= 3; }, generousWaitMs));
+    ASSERT_TRUE(testwait::until([&] { return steps.size() >= 3; }));
     scroller->stop();
     deliverQueuedSteps();
 
@@ -116,7 +115,7 @@ TEST_P(TimerScrollerPaused, DeliversNothingUntilTheSpeedIsPositive)
     EXPECT_TRUE(steps.empty());
 
     scroller->updatePixelsPerSecond(60.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !steps.empty(); }, generousWaitMs));
+    ASSERT_TRUE(testwait::until([&] { return !steps.empty(); }));
     EXPECT_DOUBLE_EQ(steps.front(), -1.0) << "nothing accumulated while paused";
 }
 
@@ -144,7 +143,7 @@ TEST_F(TimerScrollerTest, StepQueuedForAReceiverThatIsGoneIsDropped)
     scroller->updatePixelsPerSecond(60.0); // a step on every fire
     onNextFireQueue([this] { receiver.reset(); });
     scroller->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver; }, generousWaitMs));
+    ASSERT_TRUE(testwait::until([&] { return !receiver; }));
     ASSERT_TRUE(waitForFires(counter.fires + 2));
     deliverQueuedSteps();
     EXPECT_TRUE(steps.empty());
@@ -155,7 +154,7 @@ TEST_F(TimerScrollerTest, StepQueuedByAnEngineThatIsGoneIsDropped)
     scroller->updatePixelsPerSecond(60.0);
     onNextFireQueue([this] { scroller.reset(); });
     scroller->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !scroller; }, generousWaitMs));
+    ASSERT_TRUE(testwait::until([&] { return !scroller; }));
     deliverQueuedSteps();
     EXPECT_TRUE(steps.empty());
 }

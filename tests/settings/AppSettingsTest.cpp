@@ -1,6 +1,7 @@
 #include "settings/AppSettings.h"
 
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -404,7 +405,7 @@ TEST(AppSettings, InterruptedSaveNeverLeavesAPartialFile)
                 ASSERT_NO_THROW(parseFile(bytes)) << "partial file of " << bytes.size() << " bytes";
             }
             QThread::msleep(5);
-            ASSERT_LT(i, 4000) << "the child never saved";
+            ASSERT_LT(i, testwait::limitMs() / 5) << "the child never saved";
         }
         child.kill();
         child.waitForFinished();

@@ -82,12 +82,23 @@ exit "$(cat "$dir/status" 2>/dev/null || echo 0)"
 
     // Ends the hanging stand-in, and only it: its pid is forgotten, so it is never killed twice
     // (by then the number may belong to someone else's process).
+    // The stand-in writes its pid just before it becomes `sleep`: on a busy machine the kill may
+    // come first, so it waits for that step (or for the process to be gone).
     void killHanging()
     {
         const qint64 pid = hangingPid();
         QFile::remove(m_dir.filePath(QStringLiteral("pid")));
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (pid > 0 && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().startsWith("sleep"))
+        if (pid <= 0)
+            return;
+        const auto commandLine = [pid] {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
+        };
+        testwait::until([&] {
+            const QByteArray command = commandLine();
+            return command.isEmpty() || command.startsWith("sleep");
+        });
+        if (commandLine().startsWith("sleep"))
             ::kill(static_cast<pid_t>(pid), SIGKILL);
     }
 
@@ -405,7 +416,7 @@ TEST(AppleNotesSourceTest, PollingShowsARepeatedFailureOnceAndALaterSuccess)
 
     // Permission granted: the next poll, here the real timer's, shows the note.
     osascript.answer("<div><h1>Talk</h1></div><div>Hello</div>");
-    ASSERT_TRUE(waitUntil([&] { return received.count() == 2; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return received.count() == 2; }));
     EXPECT_EQ(received.last(), "# Talk\n\nHello");
 
     const int runsBefore = osascript.runs();

@@ -393,7 +393,7 @@ TEST_F(ObsidianSourceTest, FiftyMegabyteFileIsDeliveredOnceAndWhole)
     ObsidianSource source;
     Received received;
     source.startWatching(received.callback());
-    ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }));
     tickAndWait(source);
     ASSERT_EQ(received.count(), 1);
     EXPECT_EQ(received.last().size(), bytes.size());

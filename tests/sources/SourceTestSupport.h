@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ScopedEnv.h"
+#include "support/Wait.h"
 
 #include "sources/ContentSource.h"
 #include "sources/ObsidianSource.h"
@@ -30,21 +31,14 @@ struct ObsidianSourceProbe
     }
 };
 
-// Runs the event loop until `done` holds or `timeoutMs` passes. The limits are generous on
-// purpose: the machine is shared and slow under the sanitizers; a passing test never waits long.
-inline bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+// Runs the event loop until `done` holds; false once the tests' one wait limit has passed.
+inline bool waitUntil(const std::function<bool()> &done)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
+    return testwait::until(done);
 }
 
-// Lets queued results arrive without waiting for anything in particular.
+// Lets queued results arrive without waiting for anything in particular: only for checking,
+// after the awaited event, that nothing more arrived.
 inline void settle(int rounds = 20)
 {
     for (int i = 0; i < rounds; ++i) {

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "support/Wait.h"
+
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -57,7 +59,8 @@ inline int anonymousFile()
 } // namespace detail
 
 // Runs `body` in a child process; its return value is the child's exit code.
-inline Outcome run(const std::function<int(std::string &report)> &body, int timeoutSeconds = 60)
+inline Outcome run(const std::function<int(std::string &report)> &body,
+                   int timeoutSeconds = testwait::limitMs() / 1000)
 {
     const int outputFd = detail::anonymousFile();
     const int reportFd = detail::anonymousFile();

@@ -1,6 +1,7 @@
 #include "ui/PermissionManager.h"
 
 #include "support/TempHome.h"
+#include "support/Wait.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,9 +16,19 @@ namespace {
 struct TrustOverride
 {
     bool trusted = false;
+    int looks = 0;
     TrustOverride()
     {
-        PermissionManager::setTrustCheckForTesting([this] { return trusted; });
+        PermissionManager::setTrustCheckForTesting([this] {
+            ++looks;
+            return trusted;
+        });
+    }
+    // Until the poll has looked `count` more times: what it would report by then, it has.
+    bool waitForLooks(int count = 3)
+    {
+        const int target = looks + count;
+        return testwait::until([&] { return looks >= target; });
     }
     ~TrustOverride()
     {
@@ -33,19 +44,19 @@ TEST(PermissionManager, EachChangeIsAnnouncedOnceAfterTheFirstLook)
     PermissionManager manager;
     QSignalSpy spy(&manager, &PermissionManager::permissionStatusDidChange);
     manager.startPolling(0.01);
-    QTest::qWait(60);
+    ASSERT_TRUE(trust.waitForLooks());
     EXPECT_EQ(spy.count(), 0) << "the state seen at start is no change";
 
     trust.trusted = true;
-    ASSERT_TRUE(spy.wait(1000));
-    QTest::qWait(60);
+    ASSERT_TRUE(testwait::forSignal(spy));
+    ASSERT_TRUE(trust.waitForLooks());
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).value<PermissionType>(), PermissionType::accessibility);
     EXPECT_TRUE(spy.at(0).at(1).toBool());
 
     trust.trusted = false;
-    ASSERT_TRUE(spy.wait(1000));
-    QTest::qWait(60);
+    ASSERT_TRUE(testwait::forSignal(spy));
+    ASSERT_TRUE(trust.waitForLooks());
     ASSERT_EQ(spy.count(), 2);
     EXPECT_FALSE(spy.at(1).at(1).toBool());
 }
@@ -62,11 +73,13 @@ TEST(PermissionManager, StartingTwiceLeavesOneTimerAndStopKeepsTheLastState)
     manager.stopPolling();
     EXPECT_FALSE(manager.isPolling());
 
-    // Stopped: a change is not reported.
+    // Stopped: a change is not reported, and nothing looks for one.
     QSignalSpy spy(&manager, &PermissionManager::permissionStatusDidChange);
     trust.trusted = true;
+    const int looks = trust.looks;
     QTest::qWait(60);
     EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(trust.looks, looks);
 }
 
 TEST(PermissionManager, ResetRunsTheToolOnlyWhenNotTrusted)

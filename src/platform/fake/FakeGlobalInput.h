@@ -15,8 +15,14 @@ public:
     bool refuseGrabs = false;
     int toggleShortcutInstalls = 0;
     int pointerGestureInstalls = 0;
+    // How often access was asked for, so that a test can wait until a poll has seen a change.
+    mutable int accessLooks = 0;
 
-    bool hasAccess() const override { return access; }
+    bool hasAccess() const override
+    {
+        ++accessLooks;
+        return access;
+    }
     bool installToggleShortcut() override;
     bool installPointerGestures() override;
     bool hasToggleShortcut() const override { return m_toggleShortcut; }

@@ -1,3 +1,4 @@
+#include "support/Wait.h"
 #include "ui/controls/PressableButton.h"
 #include "ui/controls/ThemedScroller.h"
 #include "ui/controls/TrafficLightCloseButton.h"
@@ -75,11 +76,11 @@ TEST(PressableButtonTest, HoverAnimatesOpacityBetweenRestAndHover)
     EXPECT_EQ(animation->duration(), 150);
     EXPECT_DOUBLE_EQ(animation->endValue().toDouble(), 1.0);
     EXPECT_LT(f.button.alphaValue(), 1.0) << "animated, not set at once";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return animation->state() == QAbstractAnimation::Stopped; }));
+    EXPECT_TRUE(testwait::until([&] { return animation->state() == QAbstractAnimation::Stopped; }));
     EXPECT_DOUBLE_EQ(f.button.alphaValue(), 1.0);
 
     leave(f.button);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return animation->state() == QAbstractAnimation::Stopped; }));
+    EXPECT_TRUE(testwait::until([&] { return animation->state() == QAbstractAnimation::Stopped; }));
     EXPECT_DOUBLE_EQ(f.button.alphaValue(), 0.6);
 }
 
@@ -272,6 +273,6 @@ TEST(ThemedScrollerTest, OverlayStyleShowsOnFlashAndFadesAway)
     EXPECT_GT(render(scroller).pixelColor(5, 50).alpha(), 0);
     scroller.flash();
     EXPECT_DOUBLE_EQ(scroller.visibility(), 1) << "a new flash restarts the delay";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return scroller.visibility() == 0; }, 2000));
+    EXPECT_TRUE(testwait::until([&] { return scroller.visibility() == 0; }));
     EXPECT_EQ(render(scroller).pixelColor(5, 50).alpha(), 0);
 }

@@ -1,4 +1,5 @@
 #include "ui/controls/ToggleSwitch.h"
+#include "support/Wait.h"
 
 #include <QImage>
 #include <QPropertyAnimation>
@@ -69,12 +70,12 @@ TEST(ToggleSwitch, UserFlipsByMouseOrSpaceSlideTheKnobAndReportOnce)
         // The knob slides rather than jumps, and arrives.
         EXPECT_EQ(toggle.slideAnimation()->state(), QAbstractAnimation::Running);
         EXPECT_LT(toggle.knobPosition(), 1);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return toggle.knobPosition() == 1; }, 5000));
+        EXPECT_TRUE(testwait::until([&] { return toggle.knobPosition() == 1; }));
 
         c.flip(toggle);
         EXPECT_FALSE(toggle.isChecked());
         EXPECT_EQ(toggled.size(), 2);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return toggle.knobPosition() == 0; }, 5000));
+        EXPECT_TRUE(testwait::until([&] { return toggle.knobPosition() == 0; }));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "settings/AppSettings.h"
 #include "sources/SourceManager.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 #include "ui/controls/ToggleSwitch.h"
 #include "ui/onboarding/IntegrationToggleView.h"
 #include "ui/onboarding/PermissionStatusView.h"
@@ -255,9 +256,7 @@ TEST(OnboardingWindow, TheAccessibilityCardFollowsThePermission)
     EXPECT_TRUE(button->isEnabled());
 
     fixture.trusted = true;
-    for (int i = 0; i < 60 && !card->isGranted(); ++i)
-        QTest::qWait(50);
-    EXPECT_TRUE(card->isGranted());
+    EXPECT_TRUE(testwait::until([&] { return card->isGranted(); }));
     EXPECT_EQ(button->text(), "Permission Granted ✓");
     EXPECT_FALSE(button->isEnabled());
 }

@@ -6,10 +6,10 @@
 #include "ui/prompter/ScriptView.h"
 
 #include "support/QtPrinters.h"
+#include "support/Wait.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -48,7 +48,7 @@ protected:
     {
         QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
         window->updateText(text);
-        ASSERT_TRUE(rendered.wait(5000));
+        ASSERT_TRUE(testwait::forSignal(rendered));
     }
 
     ScriptView &view() const { return *window->scriptView; }
@@ -69,23 +69,24 @@ TEST_F(PrompterContentTest, TextsArriveOnALaterTurnInOrderAndTheNewestWins)
     QStringList sent;
     // Every document put on screen, previews too: (text index, whole). Looked at after the
     // window has handled each result.
+    // A document is told apart from the one before by what it shows, not by its address: old
+    // documents are deleted on the preparing thread, where a QPointer to them is not safe to read
+    // and a new one may take the same address.
     std::vector<std::pair<int, bool>> documents;
-    QPointer<QTextDocument> onScreen;
     QObject::connect(window->findChild<ScriptPreparer *>(), &ScriptPreparer::prepared, window.get(),
                      [&] {
-                         if (view().document() == onScreen)
-                             return;
-                         onScreen = view().document();
                          const int index = static_cast<int>(sent.indexOf(window->lastRawContent()));
-                         documents.emplace_back(index, onScreen->blockCount() == (index + 1) * 400);
+                         const std::pair<int, bool> shown(index, view().document()->blockCount() ==
+                                                                     (index + 1) * 400);
+                         if (documents.empty() || documents.back() != shown)
+                             documents.push_back(shown);
                      });
     for (int i = 1; i <= 12; ++i) {
         sent << longScript(i * 400);
         window->updateText(sent.back());
     }
     EXPECT_EQ(window->lastRawContent(), "");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !shown.isEmpty() && shown.back() == sent.back(); }, 60000));
+    ASSERT_TRUE(testwait::until([&] { return !shown.isEmpty() && shown.back() == sent.back(); }));
     QCoreApplication::processEvents();
     int previous = -1;
     for (const QString &text : shown) {
@@ -136,7 +137,7 @@ TEST_F(PrompterContentTest, EmptyTextAndRerender)
     const double before = view().documentHeight();
     QSignalSpy again(window.get(), &PrompterWindow::textRendered);
     window->rerender();
-    ASSERT_TRUE(again.wait(5000));
+    ASSERT_TRUE(testwait::forSignal(again));
     EXPECT_GT(view().documentHeight(), before);
     EXPECT_EQ(view().document()->toPlainText(), "Hello world");
 }
@@ -160,7 +161,7 @@ TEST_F(PrompterContentTest, OnlyWhatChangesTheDocumentIsPreparedAgain)
     QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
     window->rerender();
     EXPECT_EQ(preparer->latestGeneration(), shown + 1);
-    ASSERT_TRUE(rendered.wait(5000));
+    ASSERT_TRUE(testwait::forSignal(rendered));
     EXPECT_TRUE(window->statsLabel->text().startsWith("2 words"))
         << window->statsLabel->text().toStdString();
     show(QStringLiteral("one two three"));
@@ -286,7 +287,7 @@ TEST_F(PrompterContentTest, RunningEngineMovesTheText)
     settings.scrollRate = ScrollRate::fast;
     window->toggleAutoScroll();
     ASSERT_TRUE(window->displayLinkScroller() || window->timerScroller());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view().scrollPosition() > 1; }, 5000));
+    EXPECT_TRUE(testwait::until([&] { return view().scrollPosition() > 1; }));
     window->toggleAutoScroll();
 }
 
@@ -306,7 +307,7 @@ TEST_F(PrompterContentTest, LargeScriptIsPreparedWhileTheWindowAnswers)
         preparingWhenFired = window->isPreparingText();
     });
     QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timerFired; }, 10000));
+    ASSERT_TRUE(testwait::until([&] { return timerFired; }));
     EXPECT_TRUE(preparingWhenFired);
     EXPECT_EQ(rendered.size(), 0);
     const QPointF at(100, 100);
@@ -316,7 +317,7 @@ TEST_F(PrompterContentTest, LargeScriptIsPreparedWhileTheWindowAnswers)
     EXPECT_EQ(view().scrollPosition(), 120);
 
     // It arrives laid out to its end: nothing is left for the main thread to do.
-    ASSERT_TRUE(rendered.wait(120000));
+    ASSERT_TRUE(testwait::forSignal(rendered));
     EXPECT_EQ(window->lastRawContent(), large);
     const QTextBlock last = view().document()->lastBlock();
     ASSERT_TRUE(last.layout());
@@ -330,7 +331,7 @@ TEST_F(PrompterContentTest, ALongTextShowsItsStartFirstThenTheWholeInPlace)
     const QString large = longScript(30000);
     QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
     window->updateText(large);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->lastRawContent() == large; }, 60000));
+    ASSERT_TRUE(testwait::until([&] { return window->lastRawContent() == large; }));
     ASSERT_EQ(rendered.size(), 0) << "a preview first";
     EXPECT_TRUE(window->isPreparingText()) << "the whole text is still to come";
     EXPECT_LT(view().document()->blockCount(), 30000);
@@ -339,7 +340,7 @@ TEST_F(PrompterContentTest, ALongTextShowsItsStartFirstThenTheWholeInPlace)
 
     window->performScroll(-250.5);
     const QImage before = view().grab().toImage();
-    ASSERT_TRUE(rendered.wait(120000));
+    ASSERT_TRUE(testwait::forSignal(rendered));
     EXPECT_FALSE(window->isPreparingText());
     EXPECT_EQ(view().document()->blockCount(), 30000);
     EXPECT_EQ(view().scrollPosition(), 250.5);
@@ -363,15 +364,17 @@ TEST_F(PrompterContentTest, ANewWidthLaysALongTextOutBesideTheMainThread)
     const QString large = longScript(3000);
     show(large);
     window->performScroll(-400);
-    QPointer<QTextDocument> old = view().document();
+    // Read only while it is on screen: once replaced, it is deleted on the preparing thread.
+    const QTextDocument *old = view().document();
     const double oldWidth = old->textWidth();
     settings.width = 400;
     window->updateFrame();
     ASSERT_LT(view().textWidth(), oldWidth);
     EXPECT_EQ(old->textWidth(), oldWidth) << "laid out again on the main thread";
 
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return view().document() != old && !window->isPreparingText(); }, 60000));
+    ASSERT_TRUE(testwait::until([&] {
+        return view().document()->textWidth() == view().textWidth() && !window->isPreparingText();
+    }));
     EXPECT_EQ(window->lastRawContent(), large);
     EXPECT_EQ(view().document()->blockCount(), 3000);
     EXPECT_EQ(view().document()->textWidth(), view().textWidth());
@@ -382,7 +385,7 @@ TEST_F(PrompterContentTest, ClosingWhilePreparingALargeScriptGivesItUp)
 {
     QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
     window->updateText(longScript(40000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isPreparingText(); }, 5000));
+    ASSERT_TRUE(testwait::until([&] { return window->isPreparingText(); }));
     QTest::qWait(300);
     window.reset();
     // Nothing arrives for the window that is gone.

@@ -3,6 +3,7 @@
 #include "scroll/DisplayLinkScroller.h"
 #include "settings/AppSettings.h"
 #include "support/ThreadsRefused.h"
+#include "support/Wait.h"
 #include "ui/controls/PressableButton.h"
 #include "ui/controls/ThemedScroller.h"
 #include "ui/controls/TrafficLightCloseButton.h"
@@ -55,7 +56,7 @@ struct WindowFixture
     void toggleAndSettle()
     {
         window->toggleCollapsed();
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(testwait::until(
             [&] { return window->frameAnimation()->state() == QAbstractAnimation::Stopped; }));
     }
 };
@@ -240,7 +241,7 @@ TEST(PrompterWindowTest, AHugeFontSizeRendersAtASizeGlyphsCanBeDrawnAt)
         WindowFixture f;
         f.settings.fontSize = c.fontSize;
         f.window->updateText(QStringLiteral("# Title\n\nSome words."));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->scriptView->document() != nullptr; }));
+        ASSERT_TRUE(testwait::until([&] { return f.window->scriptView->document() != nullptr; }));
         double largest = 0;
         const QTextDocument &document = *f.window->scriptView->document();
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -288,11 +289,11 @@ TEST(PrompterWindowTest, WithoutADisplayLinkTheTimerEngineScrolls)
     for (int i = 0; i < 80; ++i)
         script += QStringLiteral("Line %1 of a long script.\n\n").arg(i);
     f.window->updateText(script);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.window->scriptView->maximumScrollPosition() > 0; }));
+    ASSERT_TRUE(testwait::until([&] { return f.window->scriptView->maximumScrollPosition() > 0; }));
     f.settings.autoScrollEnabled = false;
     f.settings.scrollSpeed = 5;
     f.window->toggleAutoScroll();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.window->scriptView->scrollPosition() > 1; }, 10000));
+    EXPECT_TRUE(testwait::until([&] { return f.window->scriptView->scrollPosition() > 1; }));
     f.window->toggleAutoScroll();
 }
 
@@ -394,7 +395,7 @@ TEST(PrompterWindowTest, FrameAnimatesAndAToggleMidwayStartsFromItsEnd)
     EXPECT_EQ(animation->endValue().toRect(), QRect(456, 0, 600, 37));
 
     // Expanding before the collapse has finished must not save a height half-way.
-    QTest::qWait(50);
+    ASSERT_TRUE(testwait::until([&] { return animation->currentTime() > 0; }));
     f.toggleAndSettle();
     EXPECT_EQ(f.window->geometry(), QRect(456, 0, 600, 200));
     EXPECT_DOUBLE_EQ(f.window->expandedHeight(), 200);

@@ -5,6 +5,7 @@
 #include "sources/ObsidianSource.h"
 #include "sources/SourceManager.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 #include "ui/controls/FractionalSlider.h"
 #include "ui/controls/StatusDot.h"
 #include "ui/controls/ToggleSwitch.h"
@@ -384,7 +385,7 @@ TEST(ConfigWindow, RefreshRunsOnlyWhileTheWindowIsShown)
     EXPECT_TRUE(grant->isVisible());
     EXPECT_EQ(f.child<StatusDot>("config_accessibilityDot")->color(), SystemColors::orange());
     PermissionManager::setTrustCheckForTesting([] { return true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !grant->isVisible(); }, 10000));
+    EXPECT_TRUE(testwait::until([&] { return !grant->isVisible(); }));
     EXPECT_EQ(f.child<StatusDot>("config_accessibilityDot")->color(), SystemColors::green());
     EXPECT_EQ(f.text("config_accessibilityLabel"), QStringLiteral("Accessibility"));
     PermissionManager::setTrustCheckForTesting({});
@@ -570,7 +571,7 @@ TEST(ConfigWindow, NoteSheetSelectsANoteAndCancellingKeepsThePreviousOne)
 
     const auto openSheet = [&]() -> QComboBox * {
         select->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return f.sheet<QDialog>() != nullptr; }, 10000));
+        EXPECT_TRUE(testwait::until([&] { return f.sheet<QDialog>() != nullptr; }));
         QDialog *sheet = f.sheet<QDialog>();
         if (!sheet)
             return nullptr;

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Builds the test executables that run threads with ThreadSanitizer, in build-tsan, and runs
-# their thread tests: the display link, the scroll engines driven by it, and the prompter's
-# script preparation on its own thread.
+# Builds the test executables with ThreadSanitizer, in build-tsan, and runs every test that starts
+# a thread of ours: the display link and the scroll engines it drives, the note sources' reads
+# on the thread pool (Obsidian, Apple Notes) and the source manager's counting thread, the
+# prompter's script preparation, and the whole app in the shell tests. Left to the main run:
+# tests that only fork a child, and the settings and welcome windows, whose own tests start no
+# thread of ours (their note listing is the Apple Notes source's, tested here) while showing them
+# starts Qt's pooled threads, which hand memory to each other under locks TSan cannot see.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -9,12 +13,16 @@ cd "$root"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCUEBROW_SANITIZE=thread \
   -DCUEBROW_BUILD_BENCH=OFF -DCUEBROW_BUILD_FUZZ=OFF >/dev/null
 cmake --build build-tsan -j "$(nproc)" --target cuebrow_platform_tests cuebrow_core_tests \
-  cuebrow_ui_tests
+  cuebrow_ui_tests cuebrow_resources
 
 # tsan.supp explains its entries: Qt's own locking, which TSan cannot see. The first matches a
 # frame of the earlier access, and the display link's thread lives as long as the link: with the
 # default history its early accesses are forgotten and the report comes without that frame.
-export TSAN_OPTIONS="halt_on_error=1 history_size=7 suppressions=$root/scripts/tsan.supp ${TSAN_OPTIONS:-}"
+# QProcess forks and execs at once (osascript's and node's stand-ins): die_after_fork=0 keeps
+# TSan from taking that for a child that goes on running threads.
+export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 history_size=7 suppressions=$root/scripts/tsan.supp ${TSAN_OPTIONS:-}"
+export CUEBROW_TEST_BINARY_DIR="$root/build-tsan"
 build-tsan/bin/cuebrow_platform_tests --gtest_filter='DisplayLink*'
-build-tsan/bin/cuebrow_core_tests --gtest_filter='*DisplayLinkScroller*:*TimerScroller*'
-QT_QPA_PLATFORM=offscreen build-tsan/bin/cuebrow_ui_tests --gtest_filter='PrompterContent*:ScriptPreparer*'
+build-tsan/bin/cuebrow_core_tests --gtest_filter='*DisplayLinkScroller*:*TimerScroller*:ScrollerThreads*:ObsidianSource*:ObsidianPluginRoundTrip*:AppleNotesSource*:SourceManager*:ClipboardSource*'
+QT_QPA_PLATFORM=offscreen build-tsan/bin/cuebrow_ui_tests \
+  --gtest_filter='PrompterContent*:ScriptPreparer*:PrompterWindow*:Shell*:ObsidianShell*:FirstRunShell*:AppDelegate*'

@@ -390,21 +390,18 @@ void AppDelegate::createConfigWindow()
     // The note list comes from a script that may take seconds: asked for on a pool thread and
     // answered here, on the main thread, while the window still exists.
     QPointer<ConfigWindow> window(m_configWindow.get());
-    m_configWindow->noteLister = [window](std::function<void(NoteListing)> deliver) {
-        auto *watcher = new QFutureWatcher<AppleNotesSource::NoteListResult>(window.data());
-        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
-                         [watcher, deliver = std::move(deliver)] {
-                             const AppleNotesSource::NoteListResult result = watcher->result();
-                             watcher->deleteLater();
-                             NoteListing listing;
-                             listing.error = result.error;
-                             for (const AppleNotesSource::NoteListEntry &entry : result.notes)
-                                 listing.notes.push_back({entry.id, entry.name});
-                             deliver(std::move(listing));
-                         });
-        watcher->setFuture(AppleNotesSource::listNotesAsync());
-    };
-    m_configWindow->openAutomationPreferences = &AppleNotesSource::openAutomationPreferences;
+    m_configWindow->setNoteLister(
+        [window](std::function<void(AppleNotesSource::NoteListResult)> deliver) {
+            auto *watcher = new QFutureWatcher<AppleNotesSource::NoteListResult>(window.data());
+            QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                             [watcher, deliver = std::move(deliver)] {
+                                 const AppleNotesSource::NoteListResult result = watcher->result();
+                                 watcher->deleteLater();
+                                 deliver(result);
+                             });
+            watcher->setFuture(AppleNotesSource::listNotesAsync());
+        });
+    m_configWindow->setAutomationPreferencesOpener(&AppleNotesSource::openAutomationPreferences);
 }
 
 void AppDelegate::showConfig()

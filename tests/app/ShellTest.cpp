@@ -16,10 +16,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -130,16 +133,23 @@ TEST_F(Shell, SettingsWindowListsNotesThroughTheNotesScript)
     QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     AppleNotesSource::setOsascriptPathForTesting(tool);
     launch();
-    ASSERT_TRUE(delegate->configWindow()->noteLister);
-    std::optional<NoteListing> listed;
-    delegate->configWindow()->noteLister([&](NoteListing listing) { listed = std::move(listing); });
-    EXPECT_TRUE(testwait::until([&] { return listed.has_value(); }));
+    // "Select Note..." lists them into the sheet, with no alert about a failure.
+    ConfigWindow *window = delegate->configWindow();
+    auto *select = window->findChild<QPushButton *>(QStringLiteral("config_selectNoteButton"));
+    ASSERT_NE(select, nullptr);
+    select->click();
+    QComboBox *notes = nullptr;
+    EXPECT_TRUE(testwait::until([&] {
+        notes = window->findChild<QComboBox *>(QStringLiteral("config_notePopup"));
+        return notes != nullptr;
+    }));
     AppleNotesSource::setOsascriptPathForTesting({});
-    ASSERT_TRUE(listed);
-    EXPECT_FALSE(listed->error);
-    ASSERT_EQ(listed->notes.size(), 2u);
-    EXPECT_EQ(listed->notes[1].noteId, "id-2");
-    EXPECT_EQ(listed->notes[1].noteName, "Talk");
+    EXPECT_EQ(window->findChild<QMessageBox *>(QStringLiteral("config_alert")), nullptr);
+    ASSERT_NE(notes, nullptr);
+    ASSERT_EQ(notes->count(), 2);
+    EXPECT_EQ(notes->itemData(1).toStringList(), (QStringList{"id-2", "Talk"}));
+    EXPECT_EQ(notes->itemText(1), "Talk");
+    notes->window()->close();
 }
 
 class FirstRunShell : public Shell

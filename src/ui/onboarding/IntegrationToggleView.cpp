@@ -1,8 +1,7 @@
 #include "ui/onboarding/IntegrationToggleView.h"
 
 #include "ui/controls/ToggleSwitch.h"
-#include "ui/Fonts.h"
-#include "ui/onboarding/OnboardingStyle.h"
+#include "ui/Theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -56,24 +55,19 @@ IntegrationToggleView::IntegrationToggleView(SourceType sourceType, bool isEnabl
     } else {
         m_iconLabel = new QLabel(emoji(sourceType), this);
         m_iconLabel->setObjectName(QStringLiteral("iconLabel"));
-        m_iconLabel->setFont(
-            Fonts::font(FontDescriptor::system(20, FontDescriptor::Weight::Regular)));
+        m_iconLabel->setFont(Theme::systemFont(20, FontDescriptor::Weight::Regular));
         m_iconLabel->setAlignment(Qt::AlignCenter);
         icon = m_iconLabel;
     }
 
     m_titleLabel = new QLabel(title(sourceType), this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    m_titleLabel->setFont(
-        Fonts::font(FontDescriptor::system(14, FontDescriptor::Weight::Semibold)));
+    m_titleLabel->setFont(Theme::systemFont(14, FontDescriptor::Weight::Semibold));
 
     m_statusLabel = new QLabel(this);
     m_statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    m_statusLabel->setFont(
-        Fonts::font(FontDescriptor::system(11, FontDescriptor::Weight::Regular)));
-    QPalette secondary = m_statusLabel->palette();
-    secondary.setColor(QPalette::WindowText, OnboardingStyle::secondaryLabel());
-    m_statusLabel->setPalette(secondary);
+    m_statusLabel->setFont(Theme::systemFont(11, FontDescriptor::Weight::Regular));
+    Theme::setTextColor(m_statusLabel, Theme::secondaryLabel());
     // One line: a long text is cut with an ellipsis and may shrink to nothing, never pushing
     // the switch.
     m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -142,6 +136,6 @@ void IntegrationToggleView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(OnboardingStyle::controlBackground());
+    painter.setBrush(Theme::cardBackground());
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
 }

@@ -4,11 +4,10 @@
 #include "settings/AppSettings.h"
 #include "sources/SourceManager.h"
 #include "ui/ApplicationIcon.h"
-#include "ui/Fonts.h"
 #include "ui/onboarding/IntegrationToggleView.h"
-#include "ui/onboarding/OnboardingStyle.h"
 #include "ui/onboarding/PermissionStatusView.h"
 #include "ui/PermissionManager.h"
+#include "ui/Theme.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -25,12 +24,8 @@ constexpr int windowSize = 520;
 QLabel *secondaryLabel(const QString &text, double pointSize, FontDescriptor::Weight weight,
                        QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setFont(Fonts::font(FontDescriptor::system(pointSize, weight)));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, OnboardingStyle::secondaryLabel());
-    label->setPalette(palette);
-    return label;
+    return Theme::makeLabel(text, Theme::systemFont(pointSize, weight), Theme::secondaryLabel(),
+                            parent);
 }
 } // namespace
 
@@ -59,7 +54,7 @@ OnboardingWindow::OnboardingWindow(PermissionManager &permissionManager, AppSett
     setWindowTitle(QStringLiteral("Welcome to Cuebrow"));
     setFixedSize(windowSize, windowSize);
     setAutoFillBackground(true);
-    setPalette(OnboardingStyle::palette());
+    setPalette(Theme::palette(Theme::Surface::welcome));
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
         move(available.center() - QPoint(windowSize / 2, windowSize / 2));
@@ -84,7 +79,7 @@ void OnboardingWindow::setupUI()
 {
     m_titleLabel = new QLabel(QStringLiteral("Welcome to Cuebrow"), this);
     m_titleLabel->setObjectName(QStringLiteral("onboarding_title"));
-    m_titleLabel->setFont(Fonts::font(FontDescriptor::system(24, FontDescriptor::Weight::Bold)));
+    m_titleLabel->setFont(Theme::systemFont(24, FontDescriptor::Weight::Bold));
     m_titleLabel->setAlignment(Qt::AlignHCenter);
 
     m_subtitleLabel = secondaryLabel(

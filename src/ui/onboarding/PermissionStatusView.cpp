@@ -1,8 +1,7 @@
 #include "ui/onboarding/PermissionStatusView.h"
 
-#include "ui/Fonts.h"
-#include "ui/onboarding/OnboardingStyle.h"
 #include "ui/SystemColors.h"
+#include "ui/Theme.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -22,17 +21,13 @@ PermissionStatusView::PermissionStatusView(const QString &title, const QString &
 
     m_titleLabel = new QLabel(title, this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    m_titleLabel->setFont(
-        Fonts::font(FontDescriptor::system(14, FontDescriptor::Weight::Semibold)));
+    m_titleLabel->setFont(Theme::systemFont(14, FontDescriptor::Weight::Semibold));
 
     m_descriptionLabel = new QLabel(description, this);
     m_descriptionLabel->setObjectName(QStringLiteral("descriptionLabel"));
     m_descriptionLabel->setWordWrap(true);
-    m_descriptionLabel->setFont(
-        Fonts::font(FontDescriptor::system(12, FontDescriptor::Weight::Regular)));
-    QPalette secondary = m_descriptionLabel->palette();
-    secondary.setColor(QPalette::WindowText, OnboardingStyle::secondaryLabel());
-    m_descriptionLabel->setPalette(secondary);
+    m_descriptionLabel->setFont(Theme::systemFont(12, FontDescriptor::Weight::Regular));
+    Theme::setTextColor(m_descriptionLabel, Theme::secondaryLabel());
 
     m_grantButton = new QPushButton(QStringLiteral("Open System Preferences"), this);
     m_grantButton->setObjectName(QStringLiteral("grantButton"));
@@ -78,6 +73,6 @@ void PermissionStatusView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(OnboardingStyle::controlBackground());
+    painter.setBrush(Theme::cardBackground());
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
 }

@@ -15,6 +15,7 @@
 #include "ui/prompter/StyledTextDocument.h"
 #include "ui/ScreenManager.h"
 #include "ui/SystemColors.h"
+#include "ui/Theme.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -34,18 +35,8 @@
 
 namespace {
 
-QFont systemFont(int size, FontDescriptor::Weight weight)
-{
-    return Fonts::font(FontDescriptor::system(size, weight));
-}
-
-void setTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-}
+using Theme::setTextColor;
+using Theme::systemFont;
 
 void describe(QWidget *widget, const QString &toolTip, const QString &label, const QString &id)
 {

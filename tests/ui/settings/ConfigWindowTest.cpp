@@ -1,6 +1,7 @@
 #include "ui/settings/ConfigWindow.h"
 
 #include "settings/AppSettings.h"
+#include "sources/AppleNotesSource.h"
 #include "sources/ClipboardSource.h"
 #include "sources/ObsidianSource.h"
 #include "sources/SourceManager.h"
@@ -559,13 +560,13 @@ TEST(ConfigWindow, NoteSheetSelectsANoteAndCancellingKeepsThePreviousOne)
         s.appleNotesConfig = previous;
     });
     int listings = 0;
-    f.window->noteLister = [&](std::function<void(NoteListing)> done) {
+    f.window->setNoteLister([&](std::function<void(AppleNotesSource::NoteListResult)> done) {
         ++listings;
         // Answers later, as the real listing does.
         QTimer::singleShot(0, [done] {
-            done({{{"n1", "Keynote"}, {"n2", "Podcast intro"}}, std::nullopt});
+            done({std::nullopt, {{"n1", "Keynote"}, {"n2", "Podcast intro"}}});
         });
-    };
+    });
     f.window->show();
     auto *select = f.child<QPushButton>("config_selectNoteButton");
 
@@ -612,21 +613,22 @@ TEST(ConfigWindow, NoteListingFailuresAndEmptyListsAreExplained)
     struct Case
     {
         const char *name;
-        NoteListing listing;
+        AppleNotesSource::NoteListResult listing;
         const char *title;
         bool preferencesOpened;
     };
     const Case cases[] = {
         {"no notes", {}, "No Notes Found", false},
-        {"automation refused", {{}, ContentSourceError::permissionDenied()}, nullptr, true},
-        {"script failed", {{}, ContentSourceError::scriptError("boom")}, "Error", false},
+        {"automation refused", {ContentSourceError::permissionDenied(), {}}, nullptr, true},
+        {"script failed", {ContentSourceError::scriptError("boom"), {}}, "Error", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f([](AppSettings &s) { s.activeSourceType = SourceType::appleNotes; });
         bool opened = false;
-        f.window->openAutomationPreferences = [&] { opened = true; };
-        f.window->noteLister = [&](std::function<void(NoteListing)> done) { done(c.listing); };
+        f.window->setAutomationPreferencesOpener([&] { opened = true; });
+        f.window->setNoteLister(
+            [&](std::function<void(AppleNotesSource::NoteListResult)> done) { done(c.listing); });
         f.window->show();
         f.child<QPushButton>("config_selectNoteButton")->click();
         EXPECT_EQ(opened, c.preferencesOpened);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class PermissionManager;
+class QLabel;
+class QPushButton;
+class StatusDot;
+
+// Whether the global gestures can be taken, with the button that tries again when not.
+class AccessibilitySection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AccessibilitySection(QWidget *parent = nullptr);
+
+    void updateAccessibilityStatus();
+
+private:
+    PermissionManager *m_permissionManager;
+    StatusDot *m_accessibilityDot = nullptr;
+    QLabel *m_accessibilityLabel = nullptr;
+    QPushButton *m_accessibilityFixButton = nullptr;
+};

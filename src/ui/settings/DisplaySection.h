@@ -1,0 +1,66 @@
+#pragma once
+
+#include "settings/SettingsTypes.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class AppSettings;
+class FractionalSlider;
+class QComboBox;
+class QLabel;
+class ScreenManager;
+
+// "Display": the screen the prompter is on, its width, height, font size and position, and the
+// scroll speed. Every change is written into the settings and saved at once.
+class DisplaySection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // How far the prompter may move off centre at the stored width; asked on every change.
+    using OffsetLimit = std::function<double()>;
+
+    // A position this close to the centre (either way) is the centre.
+    static constexpr int centreSnapDistance = 20;
+
+    DisplaySection(AppSettings &settings, OffsetLimit offsetLimit, QWidget *parent = nullptr);
+
+    // Without one the display list holds only "Auto".
+    void setScreenManager(ScreenManager *screenManager);
+    // Reloads every control from the settings.
+    void refresh();
+    void rebuildScreenPopup();
+    void updatePositionSliderLimits();
+
+    static QString offsetText(double xOffset);
+
+signals:
+    // The user moved a slider or chose a scroll speed.
+    void settingsEdited();
+    // The user chose the display the prompter goes on.
+    void screenChosen();
+
+private:
+    void configChanged();
+    void screenSelectionChanged();
+    void updateScrollRateSelection(ScrollRate rate);
+    void updateValueLabels();
+
+    AppSettings &m_settings;
+    OffsetLimit m_offsetLimit;
+    QPointer<ScreenManager> m_screenManager;
+    QComboBox *m_screenPopup = nullptr;
+    FractionalSlider *m_widthSlider = nullptr;
+    FractionalSlider *m_heightSlider = nullptr;
+    FractionalSlider *m_fontSlider = nullptr;
+    FractionalSlider *m_xOffsetSlider = nullptr;
+    QComboBox *m_tickFactorPopup = nullptr;
+    QLabel *m_widthValueLabel = nullptr;
+    QLabel *m_heightValueLabel = nullptr;
+    QLabel *m_fontValueLabel = nullptr;
+    QLabel *m_xOffsetLabel = nullptr;
+};

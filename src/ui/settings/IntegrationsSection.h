@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class AppSettings;
+class QLabel;
+class QPushButton;
+class SourceManager;
+class StatusDot;
+class ToggleSwitch;
+
+// "Enabled Integrations": the clipboard (always on) and the note app, with the state of its
+// plugin and a button to put the plugin back.
+class IntegrationsSection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    IntegrationsSection(AppSettings &settings, SourceManager *sourceManager,
+                        QWidget *parent = nullptr);
+
+    // Reloads the switch from the settings.
+    void refresh();
+    void updateObsidianStatus();
+
+signals:
+    // The user switched the note app on or off; the source manager already knows.
+    void obsidianSwitched(bool on);
+
+private:
+    void obsidianToggleChanged(bool on);
+    void reinstallObsidianPlugin();
+
+    AppSettings &m_settings;
+    QPointer<SourceManager> m_sourceManager;
+    ToggleSwitch *m_clipboardToggle = nullptr;
+    ToggleSwitch *m_obsidianToggle = nullptr;
+    QPushButton *m_obsidianConfigButton = nullptr;
+    QWidget *m_obsidianStatusRow = nullptr;
+    StatusDot *m_obsidianStatusDot = nullptr;
+    QLabel *m_obsidianStatusLabel = nullptr;
+};

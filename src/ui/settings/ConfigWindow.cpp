@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
@@ -49,13 +50,11 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager, 
 
     for (QComboBox *popup : findChildren<QComboBox *>())
         Theme::dressPopupList(popup, Theme::Surface::settings);
-    // Escape and the platform's close-window key close it, as they would a dialog.
-    for (const QKeySequence &keys :
-         {QKeySequence(QKeySequence::Cancel), QKeySequence(QKeySequence::Close)}) {
-        auto *shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
-    }
+    // The platform's close-window key closes it wherever the focus is; Escape is handled as a
+    // dialog does (keyPressEvent), so that an open pop-up list takes it first.
+    auto *closeKey = new QShortcut(QKeySequence(QKeySequence::Close), this);
+    closeKey->setContext(Qt::WindowShortcut);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 }
 
 ConfigWindow::~ConfigWindow() = default;
@@ -213,6 +212,16 @@ void ConfigWindow::hideEvent(QHideEvent *event)
     // Closing only hides the window; either way nothing needs refreshing until it is back.
     stopPeriodicRefresh();
     QWidget::hideEvent(event);
+}
+
+void ConfigWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Reaches the window only when no control inside took the key.
+    if (event->matches(QKeySequence::Cancel)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ConfigWindow::changeEvent(QEvent *event)

@@ -14,6 +14,7 @@
 #include "ui/ScreenManagerFakes.h"
 #include "ui/SystemColors.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -703,4 +704,29 @@ TEST(ConfigWindow, PlacedBelowThePrompterCentredOnItsScreen)
     const QRect beside = f.window->frameGeometry();
     EXPECT_TRUE(screen.contains(beside)) << beside.x() << "," << beside.y();
     EXPECT_FALSE(beside.intersects(prompter)) << beside.x() << "," << beside.y();
+}
+
+TEST(ConfigWindow, EscapeClosesAnOpenListFirstAndThenTheWindow)
+{
+    Fixture f([](AppSettings &s) { s.enabledSourceTypes.insert(SourceType::obsidian); });
+    f.window->show();
+    QApplication::setActiveWindow(f.window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    for (const char *name :
+         {"config_sourcePopup", "config_screenPopup", "config_tickFactorPopup"}) {
+        SCOPED_TRACE(name);
+        auto *popup = f.child<QComboBox>(name);
+        popup->setFocus();
+        popup->showPopup();
+        QWidget *list = popup->view()->window();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_TRUE(f.window->isVisible());
+    }
+    // With the list closed, Escape on a control closes the window, as in a dialog.
+    f.slider("config_widthSlider")->setFocus();
+    QTest::keyClick(f.slider("config_widthSlider"), Qt::Key_Escape);
+    EXPECT_FALSE(f.window->isVisible());
 }

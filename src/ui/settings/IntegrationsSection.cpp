@@ -128,6 +128,11 @@ void IntegrationsSection::updateObsidianStatus()
 
 void IntegrationsSection::reinstallObsidianPlugin()
 {
+    installObsidianPlugin(QStringLiteral("Plugin Reinstalled"));
+}
+
+void IntegrationsSection::installObsidianPlugin(const QString &successTitle)
+{
     const ObsidianSource::InstallResult result = ObsidianSource::installPlugin();
     Analytics::shared().trackObsidianPluginInstalled(result.success);
     QIcon icon;
@@ -136,8 +141,7 @@ void IntegrationsSection::reinstallObsidianPlugin()
             icon = ApplicationIcon::forApplicationPath(*path);
     }
     SettingsAlert::show(window(),
-                        result.success ? QStringLiteral("Plugin Reinstalled")
-                                       : QStringLiteral("Installation Failed"),
+                        result.success ? successTitle : QStringLiteral("Installation Failed"),
                         result.message, !result.success, icon);
     updateObsidianStatus();
 }
@@ -151,7 +155,8 @@ void IntegrationsSection::obsidianToggleChanged(bool on)
                               {{QStringLiteral("source_type"), rawValue(SourceType::obsidian)}});
     updateObsidianStatus();
     emit obsidianSwitched(on);
-    // The plugin is put in place the first time the integration is switched on.
+    // The plugin is put in place the first time the integration is switched on: an
+    // installation, not a reinstallation.
     if (on && !ObsidianSource::isPluginInstalled())
-        reinstallObsidianPlugin();
+        installObsidianPlugin(QStringLiteral("Plugin Installed"));
 }

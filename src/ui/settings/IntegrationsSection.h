@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 class AppSettings;
@@ -31,6 +32,7 @@ signals:
 private:
     void obsidianToggleChanged(bool on);
     void reinstallObsidianPlugin();
+    void installObsidianPlugin(const QString &successTitle);
 
     AppSettings &m_settings;
     QPointer<SourceManager> m_sourceManager;

@@ -463,7 +463,7 @@ TEST(ConfigWindow, SwitchingObsidianOnWithoutThePluginInstallsItAndSaysHowItWent
         const char *status;
     };
     const Case cases[] = {
-        {"installed into the vault", true, "Plugin Reinstalled",
+        {"installed into the vault", true, "Plugin Installed",
          "Plugin installed in \"Notes\".\nRestart Obsidian to activate it.", "Plugin active"},
         {"no vault to install into", false, "Installation Failed",
          "Could not find an Obsidian vault. Make sure Obsidian is installed and has at least one "

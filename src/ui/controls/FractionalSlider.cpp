@@ -33,13 +33,28 @@ void FractionalSlider::setExactRange(double minimum, double maximum)
     syncHandle();
 }
 
+namespace {
+
+// The handle moves in ints. Limits far beyond any screen (a hostile config) are held here, where
+// the conversion is defined and the range's span still fits an int; the exact values stay.
+constexpr double handleLimit = 1e9;
+
+int handleStep(double value)
+{
+    if (!(value > -handleLimit))
+        return -static_cast<int>(handleLimit);
+    return static_cast<int>(std::min(value, handleLimit));
+}
+
+} // namespace
+
 void FractionalSlider::syncHandle()
 {
     // The integer range covers the exact one, so the ends are reachable; a step past an exact
     // limit is clamped back onto it.
     m_syncing = true;
-    setRange(static_cast<int>(std::floor(m_minimum)), static_cast<int>(std::ceil(m_maximum)));
-    setValue(static_cast<int>(std::lround(std::clamp(m_value, m_minimum, m_maximum))));
+    setRange(handleStep(std::floor(m_minimum)), handleStep(std::ceil(m_maximum)));
+    setValue(handleStep(std::round(std::clamp(m_value, m_minimum, m_maximum))));
     m_syncing = false;
 }
 

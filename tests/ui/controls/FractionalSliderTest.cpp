@@ -48,3 +48,37 @@ TEST(FractionalSlider, KeysMoveByWholeStepsWithinTheExactLimitsAndReportEachMove
         }
     }
 }
+
+TEST(FractionalSlider, LimitsBeyondTheHandlesRangeKeepTheHandleWhereTheValueIs)
+{
+    // A hostile config gives limits of ±5e11, past what the handle's ints hold.
+    struct Case
+    {
+        double value, minimum, maximum;
+        enum { atMinimum, inTheMiddle, atMaximum } handle;
+    };
+    const Case cases[] = {
+        {5e11, -5e11, 5e11, Case::atMaximum},
+        {-5e11, -5e11, 5e11, Case::atMinimum},
+        {0, -5e11, 5e11, Case::inTheMiddle},
+        {1e300, -1e300, 1e300, Case::atMaximum},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.value << " in " << c.minimum << ".." << c.maximum);
+        FractionalSlider slider(c.value, c.minimum, c.maximum);
+        EXPECT_EQ(slider.exactValue(), c.value);
+        EXPECT_LT(slider.minimum(), slider.maximum());
+        switch (c.handle) {
+        case Case::atMinimum:
+            EXPECT_EQ(slider.value(), slider.minimum());
+            break;
+        case Case::atMaximum:
+            EXPECT_EQ(slider.value(), slider.maximum());
+            break;
+        case Case::inTheMiddle:
+            EXPECT_GT(slider.value(), slider.minimum());
+            EXPECT_LT(slider.value(), slider.maximum());
+            break;
+        }
+    }
+}

@@ -730,3 +730,16 @@ TEST(ConfigWindow, EscapeClosesAnOpenListFirstAndThenTheWindow)
     QTest::keyClick(f.slider("config_widthSlider"), Qt::Key_Escape);
     EXPECT_FALSE(f.window->isVisible());
 }
+
+TEST(ConfigWindow, AHostileWidthAndOffsetShowTheHandleAtTheEndTheLabelNames)
+{
+    Fixture f([](AppSettings &s) {
+        s.width = -1e12;
+        s.xOffset = 1e12;
+    });
+    FractionalSlider *position = f.slider("config_xOffsetSlider");
+    EXPECT_EQ(position->exactMaximum(), (1512 + 1e12) / 2);
+    EXPECT_EQ(f.text("config_xOffsetLabel"), QStringLiteral("+500000000756px right"));
+    EXPECT_EQ(position->value(), position->maximum());
+    EXPECT_LT(position->minimum(), position->maximum());
+}

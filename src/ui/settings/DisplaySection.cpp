@@ -86,16 +86,20 @@ DisplaySection::DisplaySection(AppSettings &settings, OffsetLimit offsetLimit, Q
     const double m = m_offsetLimit();
     m_xOffsetSlider = makeSlider(m_settings.xOffset, -m, m, "config_xOffsetSlider");
     connect(m_xOffsetSlider, &FractionalSlider::valueEdited, this, &DisplaySection::configChanged);
-    // Every step that ends within the centre's snap distance is put back to the centre, so an
-    // arrow key from the centre steps straight to the first offset that stays.
+    // Every step (arrow or page key, wheel, a click on the groove) that leaves the centre but
+    // ends within its snap distance goes on to the first offset that stays: otherwise it would
+    // be put back to the centre, and only a drag could leave it.
     connect(m_xOffsetSlider, &QAbstractSlider::actionTriggered, this, [this](int action) {
-        const bool add = action == QAbstractSlider::SliderSingleStepAdd;
-        if (!add && action != QAbstractSlider::SliderSingleStepSub)
+        if (action == QAbstractSlider::SliderNoAction ||
+            (action == QAbstractSlider::SliderMove && m_xOffsetSlider->isSliderDown()))
             return;
-        // The exact value is still the one from before the step.
-        if (std::abs(m_xOffsetSlider->exactValue()) > centreSnapDistance)
+        // The exact value is still the one from before the step; the handle is already moved.
+        const double before = m_xOffsetSlider->exactValue();
+        const int after = m_xOffsetSlider->sliderPosition();
+        if (std::abs(before) > centreSnapDistance || std::abs(after) > centreSnapDistance ||
+            after == std::round(before))
             return;
-        const int target = add ? centreSnapDistance + 1 : -(centreSnapDistance + 1);
+        const int target = after > before ? centreSnapDistance + 1 : -(centreSnapDistance + 1);
         m_xOffsetSlider->setSliderPosition(
             std::clamp(target, m_xOffsetSlider->minimum(), m_xOffsetSlider->maximum()));
     });

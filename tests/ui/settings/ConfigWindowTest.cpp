@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -233,9 +234,10 @@ TEST(ConfigWindow, ArrowKeysStepThePositionOutOfTheCentreAndBack)
         double expected;
     };
     const Case cases[] = {
-        {0, Qt::Key_Right, 21}, {0, Qt::Key_Left, -21},  {21, Qt::Key_Right, 22},
-        {21, Qt::Key_Left, 0},  {-21, Qt::Key_Right, 0}, {40, Qt::Key_Left, 39},
-        {0, Qt::Key_PageUp, 0},
+        {0, Qt::Key_Right, 21},    {0, Qt::Key_Left, -21},     {21, Qt::Key_Right, 22},
+        {21, Qt::Key_Left, 0},     {-21, Qt::Key_Right, 0},    {40, Qt::Key_Left, 39},
+        {0, Qt::Key_PageUp, 21},   {0, Qt::Key_PageDown, -21}, {21, Qt::Key_PageUp, 31},
+        {25, Qt::Key_PageDown, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.xOffset << " key " << c.key);
@@ -248,6 +250,46 @@ TEST(ConfigWindow, ArrowKeysStepThePositionOutOfTheCentreAndBack)
     Fixture f([](AppSettings &s) { s.width = 1500; });
     QTest::keyClick(f.slider("config_xOffsetSlider"), Qt::Key_Right);
     EXPECT_EQ(f.settings->xOffset, 0);
+}
+
+TEST(ConfigWindow, TheWheelAndAClickOnTheGrooveMoveThePositionOutOfTheCentre)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(FractionalSlider *)> act;
+        double expected;
+    };
+    const auto wheel = [](int angle) {
+        return [angle](FractionalSlider *slider) {
+            const QPointF inside(slider->width() / 2.0, slider->height() / 2.0);
+            QWheelEvent event(inside, slider->mapToGlobal(inside), QPoint(), QPoint(0, angle),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(slider, &event);
+        };
+    };
+    const auto grooveClick = [](bool right) {
+        return [right](FractionalSlider *slider) {
+            // Press and release with no event processing between: one page step, no repeat.
+            const int x = right ? slider->width() - 4 : 4;
+            QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(x, slider->height() / 2));
+        };
+    };
+    const Case cases[] = {
+        {"wheel up", wheel(120), 21},
+        {"wheel down", wheel(-120), -21},
+        {"click on the groove right of the handle", grooveClick(true), 21},
+        {"and left of it", grooveClick(false), -21},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.window->show();
+        c.act(f.slider("config_xOffsetSlider"));
+        EXPECT_EQ(f.settings->xOffset, c.expected);
+        EXPECT_EQ(f.reloaded()->xOffset, c.expected);
+    }
 }
 
 TEST(ConfigWindow, PositionRangeReachesTheScreenEdgesAndCollapsesForWidePrompters)

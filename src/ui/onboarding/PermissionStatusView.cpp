@@ -1,5 +1,6 @@
 #include "ui/onboarding/PermissionStatusView.h"
 
+#include "ui/controls/StatusDot.h"
 #include "ui/SystemColors.h"
 #include "ui/Theme.h"
 
@@ -15,9 +16,8 @@ PermissionStatusView::PermissionStatusView(const QString &title, const QString &
     setObjectName(QStringLiteral("permissionStatusView"));
     setMinimumHeight(100);
 
-    m_statusIndicator = new QWidget(this);
+    m_statusIndicator = new StatusDot(12, this);
     m_statusIndicator->setObjectName(QStringLiteral("statusIndicator"));
-    m_statusIndicator->setFixedSize(12, 12);
 
     m_titleLabel = new QLabel(title, this);
     m_titleLabel->setObjectName(QStringLiteral("titleLabel"));
@@ -53,10 +53,7 @@ PermissionStatusView::PermissionStatusView(const QString &title, const QString &
 void PermissionStatusView::updateStatus(bool isGranted)
 {
     m_isGranted = isGranted;
-    const QColor dot = isGranted ? SystemColors::green() : SystemColors::orange();
-    m_statusIndicator->setStyleSheet(
-        QStringLiteral("background-color: %1; border-radius: 6px;").arg(dot.name()));
-    m_statusIndicator->setProperty("dotColor", dot);
+    m_statusIndicator->setColor(isGranted ? SystemColors::green() : SystemColors::orange());
     m_grantButton->setText(isGranted ? QStringLiteral("Permission Granted ✓")
                                      : QStringLiteral("Grant Access"));
     m_grantButton->setEnabled(!isGranted);

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPushButton;
+class StatusDot;
 
 // A rounded card naming one permission: a green or orange dot, an explanation and a button to
 // grant it.
@@ -28,7 +29,7 @@ protected:
 private:
     void grantButtonClicked();
 
-    QWidget *m_statusIndicator = nullptr;
+    StatusDot *m_statusIndicator = nullptr;
     QLabel *m_titleLabel = nullptr;
     QLabel *m_descriptionLabel = nullptr;
     QPushButton *m_grantButton = nullptr;

@@ -4,6 +4,7 @@
 #include "sources/SourceManager.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
+#include "ui/controls/StatusDot.h"
 #include "ui/controls/ToggleSwitch.h"
 #include "ui/onboarding/IntegrationToggleView.h"
 #include "ui/onboarding/PermissionStatusView.h"
@@ -265,14 +266,15 @@ TEST(OnboardingRows, PermissionCardShowsEachState)
 {
     PermissionStatusView card(QStringLiteral("Accessibility Access"), QStringLiteral("Why"), true);
     auto *button = card.findChild<QPushButton *>(QStringLiteral("grantButton"));
-    auto *dot = card.findChild<QWidget *>(QStringLiteral("statusIndicator"));
+    auto *dot = card.findChild<StatusDot *>(QStringLiteral("statusIndicator"));
+    ASSERT_NE(dot, nullptr);
     EXPECT_EQ(button->text(), "Permission Granted ✓");
     EXPECT_FALSE(button->isEnabled());
-    EXPECT_EQ(dot->property("dotColor").value<QColor>(), QColor(48, 209, 88));
+    EXPECT_EQ(dot->color(), QColor(48, 209, 88));
     card.updateStatus(false);
     EXPECT_EQ(button->text(), "Grant Access");
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_EQ(dot->property("dotColor").value<QColor>(), QColor(255, 159, 10));
+    EXPECT_EQ(dot->color(), QColor(255, 159, 10));
     int clicks = 0;
     card.onGrantButtonClicked = [&] { ++clicks; };
     button->click();

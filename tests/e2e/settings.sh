@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real app under Xvfb: the prompter's gear button opens the settings window below the
-# prompter, and moving the width slider with the keyboard is saved and resizes the prompter.
+# prompter, moving the width slider with the keyboard is saved and resizes the prompter, and
+# Escape closes an open pop-up list before the window.
 set -euo pipefail
 source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 
@@ -63,4 +64,19 @@ new_width=$(grep -Eo '"width" *: *[0-9.]+' "$config" | grep -Eo '[0-9.]+$')
 prompter_width() { read -r _ _ w _ < <(geometry "$prompter"); [[ "$w" == "${new_width%.*}" ]]; }
 wait_for 20 prompter_width || fail "the prompter is not $new_width wide on screen"
 [[ -n "${CUEBROW_E2E_KEEP:-}" ]] && import -window root "$CUEBROW_E2E_KEEP/settings-wider.png"
+
+# Escape with the screen pop-up's list open closes the list and leaves the window; the next
+# Escape closes the window.
+windows() { xdotool search --onlyvisible --class cuebrow | wc -l; }
+before=$(windows)
+xdotool key --window "$win" --delay 50 shift+Tab space
+list_open() { (($(windows) > before)); }
+wait_for 20 list_open || fail "Space on the screen pop-up opened no list"
+xdotool key --delay 50 Escape
+list_closed() { (($(windows) <= before)); }
+wait_for 20 list_closed || fail "Escape left the list open"
+[[ -n "$(settings_window)" ]] || fail "Escape with the list open closed the settings window"
+xdotool key --delay 50 Escape
+settings_closed() { [[ -z "$(settings_window)" ]]; }
+wait_for 20 settings_closed || fail "Escape did not close the settings window"
 echo "settings: ok"

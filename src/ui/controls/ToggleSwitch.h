@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/SystemColors.h"
+
 #include <QAbstractButton>
 #include <QColor>
 
@@ -28,7 +30,7 @@ public:
     void setKnobPosition(double position);
     QPropertyAnimation *slideAnimation() const { return m_slide; }
 
-    QColor onColor = QColor(10, 132, 255);
+    QColor onColor = SystemColors::blue();
     QColor offColor = QColor(255, 255, 255, 46);
 
     QSize sizeHint() const override;

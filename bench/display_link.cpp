@@ -2,7 +2,7 @@
 // (Qt::PreciseTimer, 16 ms), idle and under a CPU load.
 //
 // Each round runs, one after the other and in alternating order, a DisplayLinkScroller at a
-// speed that gives a step every frame, its steps timed as its delegate receives them on the main
+// speed that gives a step every frame, its steps timed as a receiver hears them on the main
 // thread (the path auto-scroll takes), and the QTimer, its ticks timed on the main thread. The
 // display link under the scroller is wrapped through the test factory, so the same run also times
 // the link's own thread and its deadlines. For each: the mean period, the 99th-percentile
@@ -164,11 +164,11 @@ private:
     LinkLog &m_log;
 };
 
-class ArrivalLog : public QObject, public DisplayLinkScrollerDelegate
+class ArrivalLog : public QObject
 {
 public:
     std::vector<double> arrivals;
-    void scrollerDidRequestScroll(double) override { arrivals.push_back(nanosecondsNow()); }
+    void stepArrived(double) { arrivals.push_back(nanosecondsNow()); }
 };
 
 struct ScrollerRun
@@ -197,7 +197,7 @@ ScrollerRun runScroller(double seconds)
     DisplayLink::setFactoryForTesting({});
     if (!scroller.isAvailable())
         qFatal("no display link");
-    scroller.setDelegate(&log);
+    QObject::connect(&scroller, &AutoScroller::scrollRequested, &log, &ArrivalLog::stepArrived);
     scroller.updatePixelsPerSecond(30.0); // half a point a frame: a step every frame
 
     const Span timed = runStartedFor(scroller, seconds);

@@ -10,17 +10,6 @@
 
 #include <cstdio>
 
-namespace {
-
-class Receiver : public QObject, public DisplayLinkScrollerDelegate
-{
-public:
-    void scrollerDidRequestScroll(double deltaY) override { total += deltaY; }
-    double total = 0;
-};
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -28,13 +17,14 @@ int main(int argc, char **argv)
     QWidget window;
     window.resize(450, 256);
     window.show();
-    Receiver receiver;
+    double total = 0;
     DisplayLinkScroller scroller(window.screen() ? window.screen()->refreshRate() : 0.0);
     if (!scroller.isAvailable()) {
         std::fprintf(stderr, "no display link\n");
         return 1;
     }
-    scroller.setDelegate(&receiver);
+    QObject::connect(&scroller, &AutoScroller::scrollRequested, &app,
+                     [&total](double deltaY) { total += deltaY; });
     scroller.updatePixelsPerSecond(6.4);
     scroller.start();
     return app.exec();

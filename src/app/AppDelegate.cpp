@@ -6,6 +6,8 @@
 #include "app/StatusItem.h"
 #include "platform/BundleInfo.h"
 #include "platform/GlobalInput.h"
+#include "scroll/AutoScrollController.h"
+#include "scroll/AutoScroller.h"
 #include "settings/AppSettings.h"
 #include "settings/StandardOutput.h"
 #include "sources/AppleNotesSource.h"
@@ -13,8 +15,6 @@
 #include "sources/ObsidianSource.h"
 #include "sources/SourceManager.h"
 #include "ui/ApplicationIcon.h"
-#include "ui/controls/PressableButton.h"
-#include "ui/controls/TrafficLightCloseButton.h"
 #include "ui/dialogs/VaultFolderDialog.h"
 #include "ui/onboarding/OnboardingWindow.h"
 #include "ui/PermissionManager.h"
@@ -61,8 +61,9 @@ AppDelegate::~AppDelegate()
     m_keyMonitor.reset();
     m_globalInput.reset();
     m_statusItem.reset();
-    // The windows' engines and the sources call back into objects owned here: the windows go
-    // first, while the settings they refer to still exist.
+    // Auto-scroll's engine and the sources call back into objects owned here: they and the
+    // windows go first, while the settings they refer to still exist.
+    m_autoScroll.reset();
     delete m_onboardingWindow;
     m_configWindow.reset();
     m_prompterWindow.reset();
@@ -94,6 +95,7 @@ void AppDelegate::applicationDidFinishLaunching()
         const std::optional<QString> path = ObsidianSource::obsidianAppPath();
         return path ? ApplicationIcon::forApplicationPath(*path) : QIcon();
     };
+    setupAutoScroll();
     createConfigWindow();
     connectPrompterControls();
     setupStatusItem();
@@ -131,18 +133,29 @@ void AppDelegate::applicationDidFinishLaunching()
         showOnboarding();
 }
 
+void AppDelegate::setupAutoScroll()
+{
+    // The refresh of the screen the prompter is placed on; a later move to another screen keeps
+    // the first rate, which only sets how often frames come, not how fast the text moves.
+    const QScreen *screen = m_prompterWindow->screen();
+    m_autoScroll = std::make_unique<AutoScrollController>(
+        *m_settings, AutoScroller::create(screen ? screen->refreshRate() : 0.0));
+    connect(m_autoScroll.get(), &AutoScrollController::scrollRequested, m_prompterWindow.get(),
+            &PrompterWindow::performScroll);
+    // Whoever switched it, the settings window shows the new state.
+    connect(m_autoScroll.get(), &AutoScrollController::runningChanged, this,
+            &AppDelegate::refreshConfigWindow);
+}
+
 void AppDelegate::connectPrompterControls()
 {
     PrompterWindow *prompter = m_prompterWindow.get();
-    connect(prompter->configButton, &QAbstractButton::clicked, this, &AppDelegate::showConfig);
-    connect(prompter->autoScrollButton, &QAbstractButton::clicked, this,
-            &AppDelegate::toggleScroll);
-    connect(prompter->minimizeButton, &QAbstractButton::clicked, this,
-            &AppDelegate::toggleMinimize);
-    connect(prompter->pasteButton, &QAbstractButton::clicked, this, &AppDelegate::cycleSource);
-    // The close button hides the prompter; the status item and a second start bring it back.
-    connect(prompter->quitButton, &QAbstractButton::clicked, this,
-            &AppDelegate::hidePrompterWindow);
+    connect(prompter, &PrompterWindow::settingsRequested, this, &AppDelegate::showConfig);
+    connect(prompter, &PrompterWindow::autoScrollToggleRequested, this, &AppDelegate::toggleScroll);
+    connect(prompter, &PrompterWindow::minimizeToggleRequested, this, &AppDelegate::toggleMinimize);
+    connect(prompter, &PrompterWindow::sourceCycleRequested, this, &AppDelegate::cycleSource);
+    // Closing hides the prompter; the status item and a second start bring it back.
+    connect(prompter, &PrompterWindow::closeRequested, this, &AppDelegate::hidePrompterWindow);
 }
 
 void AppDelegate::setupStatusItem()
@@ -190,10 +203,9 @@ void AppDelegate::refreshConfigWindow()
 
 void AppDelegate::toggleScroll()
 {
-    if (!m_prompterWindow)
+    if (!m_autoScroll)
         return;
-    m_prompterWindow->toggleAutoScroll();
-    refreshConfigWindow();
+    m_autoScroll->toggle();
     Analytics::shared().trackAutoScrollToggled(m_settings->autoScrollEnabled,
                                                m_settings->scrollRate);
 }
@@ -382,7 +394,8 @@ void AppDelegate::createConfigWindow()
     connect(m_configWindow.get(), &ConfigWindow::onSettingsChanged, this, [this] {
         m_prompterWindow->updateFrame();
         m_prompterWindow->rerender();
-        m_prompterWindow->updateScrollParameters();
+        m_autoScroll->updateSpeed();
+        m_prompterWindow->updateStats();
         repositionConfigWindow();
     });
     connect(m_configWindow.get(), &ConfigWindow::onSourceChanged, this,
@@ -409,6 +422,9 @@ void AppDelegate::showConfig()
     m_configWindow->refreshUI();
     repositionConfigWindow();
     m_configWindow->show();
+    // A window shown for the first time only now has its frame (the window manager's title bar,
+    // say): placed again with it, so that its bottom edge stays on the screen.
+    repositionConfigWindow();
     m_configWindow->raise();
     m_configWindow->activateWindow();
     m_configWindow->startPeriodicRefresh();

@@ -11,6 +11,7 @@
 #include <memory>
 
 class AppSettings;
+class AutoScrollController;
 class ConfigWindow;
 class GlobalInput;
 class KeyMonitor;
@@ -45,6 +46,8 @@ public:
     void setScreenshotPath(const QString &path) { m_screenshotPath = path; }
 
     PrompterWindow *prompterWindow() const { return m_prompterWindow.get(); }
+    // Auto-scroll of the prompter, once launching has made the prompter.
+    AutoScrollController *autoScroll() const { return m_autoScroll.get(); }
     ConfigWindow *configWindow() const { return m_configWindow.get(); }
     AppSettings &settings() const { return *m_settings; }
     ScreenManager &screenManager() const { return *m_screenManager; }
@@ -81,6 +84,7 @@ private:
     void showOnboarding();
     void handleSourceChange(SourceType type);
     void registerSources();
+    void setupAutoScroll();
     void connectPrompterControls();
     void setupStatusItem();
     void repositionConfigWindow();
@@ -98,6 +102,7 @@ private:
     void createConfigWindow();
 
     std::unique_ptr<PrompterWindow> m_prompterWindow;
+    std::unique_ptr<AutoScrollController> m_autoScroll;
     std::unique_ptr<ConfigWindow> m_configWindow;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<ScreenManager> m_screenManager;

@@ -86,14 +86,9 @@ void DisplayLinkScroller::tick(DisplayLinkTimestamp timestamp)
     const std::optional<double> step = takeScrollStep(m_scrollRemainder, speed * elapsed);
     if (!step)
         return;
-    // Always queued, also when a test drives the frames on the main thread: the delegate gets
-    // its steps on a later turn of the event loop, never inside a frame.
+    // Always queued, also when a test drives the frames on the main thread: receivers get the
+    // steps on a later turn of the event loop, never inside a frame. Queued for the engine
+    // itself, so that a step still on its way when the engine goes is dropped with it.
     QMetaObject::invokeMethod(
-        &m_context, [this, step = *step] { deliver(step); }, Qt::QueuedConnection);
-}
-
-void DisplayLinkScroller::deliver(double step) const
-{
-    if (DisplayLinkScrollerDelegate *receiver = m_delegate.get())
-        receiver->scrollerDidRequestScroll(step);
+        this, [this, step = *step] { emit scrollRequested(step); }, Qt::QueuedConnection);
 }

@@ -67,14 +67,8 @@ void TimerScroller::tick()
     const std::optional<double> step = takeScrollStep(m_scrollRemainder, m_pixelsPerSecond / 60.0);
     if (!step)
         return;
-    // Delivered on a later turn of the event loop, not inside the fire, as the display-link
-    // engine does: the prompter sees the same order of events from either engine.
+    // Announced on a later turn of the event loop, not inside the fire, as the display-link
+    // engine does: receivers see the same order of events from either engine.
     QMetaObject::invokeMethod(
-        &m_context, [this, step = *step] { deliver(step); }, Qt::QueuedConnection);
-}
-
-void TimerScroller::deliver(double step) const
-{
-    if (DisplayLinkScrollerDelegate *receiver = m_delegate.get())
-        receiver->scrollerDidRequestScroll(step);
+        this, [this, step = *step] { emit scrollRequested(step); }, Qt::QueuedConnection);
 }

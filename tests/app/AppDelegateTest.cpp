@@ -4,8 +4,8 @@
 #include "platform/BundleInfo.h"
 #include "settings/AppSettings.h"
 #include "sources/SourceManager.h"
-#include "ui/controls/PressableButton.h"
 #include "ui/prompter/PrompterWindow.h"
+#include <QAbstractButton>
 
 #include "support/TempHome.h"
 #include "support/Wait.h"
@@ -63,8 +63,8 @@ TEST(AppDelegate, NormalStartShowsThePrompterWithTheActiveSourcesText)
     EXPECT_TRUE(prompter->isVisible());
     EXPECT_EQ(delegate.sourceManager()->currentContent(), "Stored **script**");
     EXPECT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "Stored **script**"; }));
-    EXPECT_EQ(prompter->sourceLabel->text(), "CLIP · Ctrl+V");
-    EXPECT_EQ(prompter->statsLabel->text(), "2 words • ~5s");
+    EXPECT_EQ(prompter->findChild<QLabel *>("prompter_sourceLabel")->text(), "CLIP · Ctrl+V");
+    EXPECT_EQ(prompter->findChild<QLabel *>("prompter_statsLabel")->text(), "2 words • ~5s");
 }
 
 TEST(AppDelegate, SourceChangesReachTheIndicatorAndTheTextFollows)
@@ -76,11 +76,12 @@ TEST(AppDelegate, SourceChangesReachTheIndicatorAndTheTextFollows)
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     PrompterWindow *prompter = delegate.prompterWindow();
-    EXPECT_EQ(prompter->sourceLabel->text(), "CLIP · Ctrl+V");
+    EXPECT_EQ(prompter->findChild<QLabel *>("prompter_sourceLabel")->text(), "CLIP · Ctrl+V");
 
-    prompter->pasteButton->click(); // cycles to the next enabled source
+    prompter->findChild<QAbstractButton *>("prompter_pasteButton")
+        ->click(); // cycles to the next enabled source
     EXPECT_EQ(delegate.settings().activeSourceType, SourceType::obsidian);
-    EXPECT_EQ(prompter->sourceLabel->text(), "OBSIDIAN");
+    EXPECT_EQ(prompter->findChild<QLabel *>("prompter_sourceLabel")->text(), "OBSIDIAN");
     EXPECT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "# From the vault"; }));
 }
 
@@ -91,10 +92,10 @@ TEST(AppDelegate, AutoScrollAndMinimizeButtonsAct)
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     PrompterWindow *prompter = delegate.prompterWindow();
-    prompter->autoScrollButton->click();
+    prompter->findChild<QAbstractButton *>("prompter_autoScrollButton")->click();
     EXPECT_TRUE(delegate.settings().autoScrollEnabled);
     EXPECT_EQ(readConfig(home)["autoScrollEnabled"], true);
-    prompter->minimizeButton->click();
+    prompter->findChild<QAbstractButton *>("prompter_minimizeButton")->click();
     EXPECT_TRUE(prompter->isCollapsed());
 }
 

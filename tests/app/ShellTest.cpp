@@ -68,11 +68,11 @@ protected:
         fakes.home.writeFile(QString(ShellFakes::supportPath) + "clipboard-content.md",
                              longScript().toUtf8());
         launch();
-        ASSERT_TRUE(
-            testwait::until([&] { return prompter->scriptView->maximumScrollPosition() > 300; }));
+        ASSERT_TRUE(testwait::until(
+            [&] { return prompter->findChild<ScriptView *>()->maximumScrollPosition() > 300; }));
     }
 
-    double position() const { return prompter->scriptView->scrollPosition(); }
+    double position() const { return prompter->findChild<ScriptView *>()->scrollPosition(); }
 
     nlohmann::json configFile() const
     {
@@ -93,7 +93,7 @@ TEST_F(Shell, CloseButtonHidesThePrompterAndShowBringsItBackUnchanged)
     delegate->toggleScroll();
     ASSERT_TRUE(delegate->settings().autoScrollEnabled);
 
-    prompter->quitButton->click();
+    prompter->findChild<QAbstractButton *>("prompter_quitButton")->click();
     EXPECT_FALSE(prompter->isVisible());
     EXPECT_TRUE(delegate->settings().autoScrollEnabled) << "hiding does not stop scrolling";
 
@@ -231,13 +231,13 @@ TEST_F(ObsidianShell, PasteSwitchesToTheClipboardAndKeepsTheTextWhenItHoldsNone)
                          "# From the vault");
     launch();
     ASSERT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "# From the vault"; }));
-    ASSERT_EQ(prompter->sourceLabel->text(), "OBSIDIAN");
+    ASSERT_EQ(prompter->findChild<QLabel *>("prompter_sourceLabel")->text(), "OBSIDIAN");
 
     fakes.clipboard.text.reset(); // an image, say
     QTest::keyClick(prompter, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(delegate->settings().activeSourceType, SourceType::clipboard);
     EXPECT_EQ(configFile()["activeSourceType"], "clipboard");
-    EXPECT_EQ(prompter->sourceLabel->text(), "CLIP · Ctrl+V");
+    EXPECT_EQ(prompter->findChild<QLabel *>("prompter_sourceLabel")->text(), "CLIP · Ctrl+V");
     QTest::qWait(1500); // longer than the vault's poll: nothing else reaches the prompter
     EXPECT_EQ(prompter->lastRawContent(), "# From the vault");
 

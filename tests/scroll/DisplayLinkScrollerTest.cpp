@@ -1,6 +1,6 @@
 #include "scroll/DisplayLinkScroller.h"
 #include "platform/fake/FakeDisplayLink.h"
-#include "scroll/RecordingDelegate.h"
+#include "scroll/RecordingReceiver.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,13 @@ class DisplayLinkScrollerTest : public testing::Test
 protected:
     FakeDisplayLinkFactory links{FakeDisplayLinkFactory::Outcome::Create, ticksPerSecond};
     std::vector<double> steps;
-    std::unique_ptr<RecordingDelegate> receiver = std::make_unique<RecordingDelegate>(steps);
+    std::unique_ptr<RecordingReceiver> receiver = std::make_unique<RecordingReceiver>(steps);
     std::unique_ptr<DisplayLinkScroller> scroller = makeScroller();
 
     std::unique_ptr<DisplayLinkScroller> makeScroller()
     {
         auto made = std::make_unique<DisplayLinkScroller>();
-        made->setDelegate(receiver.get());
+        receiver->listenTo(*made);
         return made;
     }
 
@@ -164,8 +164,8 @@ TEST_F(DisplayLinkScrollerTest, StepQueuedForAReceiverThatIsGoneIsDropped)
     EXPECT_TRUE(steps.empty());
 
     // The engine goes on for a new receiver.
-    receiver = std::make_unique<RecordingDelegate>(steps);
-    scroller->setDelegate(receiver.get());
+    receiver = std::make_unique<RecordingReceiver>(steps);
+    receiver->listenTo(*scroller);
     expectSteps(frame(60), {-2.0});
 }
 

@@ -2,7 +2,7 @@
 // engines and receivers while frames run on the link's thread. Meant for ThreadSanitizer
 // (scripts/test-tsan.sh); in the other builds it checks that nothing crashes or leaks a step.
 #include "scroll/DisplayLinkScroller.h"
-#include "scroll/RecordingDelegate.h"
+#include "scroll/RecordingReceiver.h"
 #include "support/Wait.h"
 
 #include <QTest>
@@ -26,10 +26,10 @@ TEST(DisplayLinkScrollerThreads, MainThreadControlsTheEngineWhileFramesRun)
     for (int round = 0; round < 24; ++round) {
         SCOPED_TRACE(round);
         std::vector<double> steps;
-        auto receiver = std::make_unique<RecordingDelegate>(steps);
+        auto receiver = std::make_unique<RecordingReceiver>(steps);
         auto scroller = std::make_unique<DisplayLinkScroller>(refreshRate);
         ASSERT_TRUE(scroller->isAvailable());
-        scroller->setDelegate(receiver.get());
+        receiver->listenTo(*scroller);
         scroller->updatePixelsPerSecond(2000.0);
         scroller->start();
 

@@ -1,5 +1,5 @@
 #include "scroll/TimerScroller.h"
-#include "scroll/RecordingDelegate.h"
+#include "scroll/RecordingReceiver.h"
 #include "support/Wait.h"
 
 #include <QCoreApplication>
@@ -47,13 +47,13 @@ class TimerScrollerTest : public testing::Test
 protected:
     TimerFireCounter counter;
     std::vector<double> steps;
-    std::unique_ptr<RecordingDelegate> receiver = std::make_unique<RecordingDelegate>(steps);
+    std::unique_ptr<RecordingReceiver> receiver = std::make_unique<RecordingReceiver>(steps);
     std::unique_ptr<TimerScroller> scroller = makeScroller();
 
     std::unique_ptr<TimerScroller> makeScroller()
     {
         auto made = std::make_unique<TimerScroller>();
-        made->setDelegate(receiver.get());
+        receiver->listenTo(*made);
         return made;
     }
 

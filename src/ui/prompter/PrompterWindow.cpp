@@ -1,8 +1,6 @@
 #include "ui/prompter/PrompterWindow.h"
 
 #include "platform/WindowEffects.h"
-#include "scroll/DisplayLinkScroller.h"
-#include "scroll/TimerScroller.h"
 #include "settings/AppSettings.h"
 #include "sources/ClipboardSource.h"
 #include "ui/controls/PressableButton.h"
@@ -50,15 +48,6 @@ QRect roundedRect(double x, double y, double w, double h)
     return {int(std::lround(x)), int(std::lround(y)), int(std::lround(w)), int(std::lround(h))};
 }
 
-// `value` brought into [low, high], NaN counting as low; `high` wins when the two cross (a
-// display narrower than the minimum width).
-double bounded(double value, double low, double high)
-{
-    if (!(value >= low))
-        value = low;
-    return std::min(value, high);
-}
-
 // Control-row geometry: buttons sit on the quit button's vertical centre.
 constexpr int margin = 10;
 constexpr int quitSize = 12;
@@ -95,12 +84,12 @@ PrompterWindow::PrompterWindow(AppSettings &settings, QWidget *parent)
 
     setupUI();
     // Every move, as the view makes it: strips are rendered ahead where it is once a text is ready.
-    connect(scriptView, &ScriptView::scrollPositionChanged, m_preparer,
+    connect(m_scriptView, &ScriptView::scrollPositionChanged, m_preparer,
             &ScriptPreparer::setScrollPosition);
     // A long script is laid out at a new width by the preparer, not here.
-    connect(scriptView, &ScriptView::layoutOutdated, this, &PrompterWindow::rerender);
+    connect(m_scriptView, &ScriptView::layoutOutdated, this, &PrompterWindow::rerender);
     // A long script's document takes a while to delete; that happens beside the main thread.
-    scriptView->retireDocument =
+    m_scriptView->retireDocument =
         [preparer = QPointer<ScriptPreparer>(m_preparer)](QTextDocument *document) {
             if (preparer)
                 preparer->retire(document);
@@ -108,15 +97,9 @@ PrompterWindow::PrompterWindow(AppSettings &settings, QWidget *parent)
                 delete document;
         };
     updateFrame();
-    setupScrolling();
 }
 
-PrompterWindow::~PrompterWindow()
-{
-    // The engines go first: a display-link frame must not find a half-destroyed window.
-    m_displayLinkScroller.reset();
-    m_timerScroller.reset();
-}
+PrompterWindow::~PrompterWindow() = default;
 
 PressableButton *PrompterWindow::createWhiteButton(const QString &text, int size)
 {
@@ -135,63 +118,67 @@ PressableButton *PrompterWindow::createWhiteButton(const QString &text, int size
 void PrompterWindow::setupUI()
 {
     // First, so that the controls stay above it.
-    scriptView = new ScriptView(this);
-    scriptView->setDefaultTextColor(scriptColor);
-    scroller = new ThemedScroller(scriptView);
-    scroller->setOverlayStyle(true);
-    scriptView->overlayShowing = [scroller = scroller] { return scroller->visibility() > 0; };
-    connect(scriptView, &ScriptView::scrollPositionChanged, this, &PrompterWindow::updateScroller);
-    connect(scriptView, &ScriptView::scrollRangeChanged, this, &PrompterWindow::updateScroller);
-    connect(scriptView, &ScriptView::userScrolled, scroller, &ThemedScroller::flash);
+    m_scriptView = new ScriptView(this);
+    m_scriptView->setDefaultTextColor(scriptColor);
+    m_scroller = new ThemedScroller(m_scriptView);
+    m_scroller->setOverlayStyle(true);
+    m_scriptView->overlayShowing = [scroller = m_scroller] { return scroller->visibility() > 0; };
+    connect(m_scriptView, &ScriptView::scrollPositionChanged, this,
+            &PrompterWindow::updateScroller);
+    connect(m_scriptView, &ScriptView::scrollRangeChanged, this, &PrompterWindow::updateScroller);
+    connect(m_scriptView, &ScriptView::userScrolled, m_scroller, &ThemedScroller::flash);
 
-    quitButton = new TrafficLightCloseButton(this);
-    quitButton->resize(quitSize, quitSize);
-    quitButton->setFocusPolicy(Qt::NoFocus);
-    // Its owner decides what closing means (the app hides the prompter).
-    describe(quitButton, QStringLiteral("Hide Cuebrow"), QStringLiteral("Hide"),
+    m_quitButton = new TrafficLightCloseButton(this);
+    m_quitButton->resize(quitSize, quitSize);
+    m_quitButton->setFocusPolicy(Qt::NoFocus);
+    // What closing means is the owner's to decide (the app hides the prompter).
+    describe(m_quitButton, QStringLiteral("Hide Cuebrow"), QStringLiteral("Hide"),
              QStringLiteral("prompter_quitButton"));
+    connect(m_quitButton, &QAbstractButton::clicked, this, &PrompterWindow::closeRequested);
 
-    minimizeButton = createWhiteButton(QStringLiteral("\u2014"), 12);
-    describe(minimizeButton, QStringLiteral("Minimize/Expand window"), QStringLiteral("Minimize"),
+    m_minimizeButton = createWhiteButton(QStringLiteral("\u2014"), 12);
+    describe(m_minimizeButton, QStringLiteral("Minimize/Expand window"), QStringLiteral("Minimize"),
              QStringLiteral("prompter_minimizeButton"));
+    connect(m_minimizeButton, &QAbstractButton::clicked, this,
+            &PrompterWindow::minimizeToggleRequested);
 
-    configButton = createWhiteButton(QStringLiteral("\u2699\uFE0E"), 16);
-    describe(configButton, QStringLiteral("Open Settings"), QStringLiteral("Settings"),
+    m_configButton = createWhiteButton(QStringLiteral("\u2699\uFE0E"), 16);
+    describe(m_configButton, QStringLiteral("Open Settings"), QStringLiteral("Settings"),
              QStringLiteral("prompter_configButton"));
+    connect(m_configButton, &QAbstractButton::clicked, this, &PrompterWindow::settingsRequested);
 
-    autoScrollButton = createWhiteButton(QStringLiteral("\u23EF"), 16);
-    describe(autoScrollButton, QStringLiteral("Toggle auto-scroll"),
+    m_autoScrollButton = createWhiteButton(QStringLiteral("\u23EF"), 16);
+    describe(m_autoScrollButton, QStringLiteral("Toggle auto-scroll"),
              QStringLiteral("Toggle Auto-Scroll"), QStringLiteral("prompter_autoScrollButton"));
+    connect(m_autoScrollButton, &QAbstractButton::clicked, this,
+            &PrompterWindow::autoScrollToggleRequested);
 
-    statsLabel = new QLabel(this);
-    statsLabel->setFont(systemFont(11, FontDescriptor::Weight::Medium));
-    setTextColor(statsLabel, SystemColors::green());
-    statsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    describe(statsLabel, QString(), QStringLiteral("Reading statistics"),
+    m_statsLabel = new QLabel(this);
+    m_statsLabel->setFont(systemFont(11, FontDescriptor::Weight::Medium));
+    setTextColor(m_statsLabel, SystemColors::green());
+    m_statsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    describe(m_statsLabel, QString(), QStringLiteral("Reading statistics"),
              QStringLiteral("prompter_statsLabel"));
 
-    sourceIconView = new QLabel(this);
-    sourceIconView->setScaledContents(true);
-    sourceIconView->hide();
+    m_sourceIconView = new QLabel(this);
+    m_sourceIconView->setObjectName(QStringLiteral("prompter_sourceIcon"));
+    m_sourceIconView->setScaledContents(true);
+    m_sourceIconView->hide();
 
-    sourceLabel = new QLabel(QStringLiteral("CLIP"), this);
-    sourceLabel->setFont(systemFont(9, FontDescriptor::Weight::Bold));
-    setTextColor(sourceLabel, SystemColors::orange());
-    sourceLabel->setAlignment(Qt::AlignCenter);
-    describe(sourceLabel, QString(), QStringLiteral("Content source"),
+    m_sourceLabel = new QLabel(QStringLiteral("CLIP"), this);
+    m_sourceLabel->setFont(systemFont(9, FontDescriptor::Weight::Bold));
+    setTextColor(m_sourceLabel, SystemColors::orange());
+    m_sourceLabel->setAlignment(Qt::AlignCenter);
+    describe(m_sourceLabel, QString(), QStringLiteral("Content source"),
              QStringLiteral("prompter_sourceLabel"));
 
-    pasteButton = createWhiteButton(QStringLiteral("\U0001F4CB"), 12);
-    describe(pasteButton, QStringLiteral("Toggle: Paste from clipboard / Back to file"),
+    m_pasteButton = createWhiteButton(QStringLiteral("\U0001F4CB"), 12);
+    describe(m_pasteButton, QStringLiteral("Toggle: Paste from clipboard / Back to file"),
              QStringLiteral("Toggle content source"), QStringLiteral("prompter_pasteButton"));
+    connect(m_pasteButton, &QAbstractButton::clicked, this, &PrompterWindow::sourceCycleRequested);
 
     updateMinimizeButtonAppearance();
     updateSourceModeIndicator(SourceMode::file);
-}
-
-double PrompterWindow::menuBarHeight(const QRect &geometry, const QRect &availableGeometry)
-{
-    return std::max<double>(availableGeometry.top() - geometry.top(), minimumMenuBarHeight);
 }
 
 double PrompterWindow::menuBarHeight() const
@@ -202,14 +189,14 @@ double PrompterWindow::menuBarHeight() const
     // the top, even under a taller panel.
     if (isVisible() && windowHandle() && windowHandle()->screen()) {
         const QScreen *screen = windowHandle()->screen();
-        return menuBarHeight(screen->geometry(), screen->availableGeometry());
+        return PrompterPlacement::menuBarHeight(screen->geometry(), screen->availableGeometry());
     }
     if (m_screenManager) {
         const ScreenInfo screen = m_screenManager->preferredScreen();
-        return menuBarHeight(screen.geometry, screen.availableGeometry);
+        return PrompterPlacement::menuBarHeight(screen.geometry, screen.availableGeometry);
     }
     if (const QScreen *screen = QGuiApplication::primaryScreen())
-        return menuBarHeight(screen->geometry(), screen->availableGeometry());
+        return PrompterPlacement::menuBarHeight(screen->geometry(), screen->availableGeometry());
     return minimumMenuBarHeight;
 }
 
@@ -239,20 +226,9 @@ void PrompterWindow::updateFrame()
     if (s.isEmpty())
         return;
 
-    // The settings file takes any number. A window larger than its display may never be mapped
-    // (or, a billion points wide, not even allocated), and a number beyond int has no defined
-    // rounding: the frame is computed from bounded values, the settings keep theirs.
-    const double w = bounded(m_settings.width, minimumWidth, s.width());
-    const double h = bounded(m_settings.height, expandedMinimumHeight, s.height());
-    // Beyond a display and a window's width an offset only pushes the window further away.
-    const double reach = s.width() + w;
-    const double dx =
-        std::isfinite(m_settings.xOffset) ? std::clamp(m_settings.xOffset, -reach, reach) : 0.0;
-    double x = s.left() + (s.width() - w) * 0.5 + dx;
-    if (clampToScreen)
-        x = std::max<double>(s.left(), std::min(x, s.left() + s.width() - w));
-    const double y = s.top();
-    setFrame(roundedRect(x, y, w, h), false);
+    setFrame(PrompterPlacement::prompterFrame(s, m_settings.width, m_settings.height,
+                                              m_settings.xOffset, clampToScreen),
+             false);
 
     m_quitButtonTop = (menuBarHeight() - quitSize) * 0.5;
     layoutContent();
@@ -349,30 +325,30 @@ void PrompterWindow::updateWindowShape()
 
 void PrompterWindow::updateMinimizeButtonAppearance()
 {
-    if (!minimizeButton)
+    if (!m_minimizeButton)
         return;
     if (m_collapsed) {
-        minimizeButton->setText(QStringLiteral("\u25A1"));
-        minimizeButton->setFont(systemFont(14, FontDescriptor::Weight::Semibold));
+        m_minimizeButton->setText(QStringLiteral("\u25A1"));
+        m_minimizeButton->setFont(systemFont(14, FontDescriptor::Weight::Semibold));
         // Filled and outlined, so the square looks as heavy as the bold dash.
-        minimizeButton->setTitleStrokeWidth(-2.0);
+        m_minimizeButton->setTitleStrokeWidth(-2.0);
     } else {
-        minimizeButton->setText(QStringLiteral("\u2014"));
-        minimizeButton->setFont(systemFont(14, FontDescriptor::Weight::Bold));
-        minimizeButton->setTitleStrokeWidth(0);
+        m_minimizeButton->setText(QStringLiteral("\u2014"));
+        m_minimizeButton->setFont(systemFont(14, FontDescriptor::Weight::Bold));
+        m_minimizeButton->setTitleStrokeWidth(0);
     }
 }
 
 void PrompterWindow::updateSourceModeIndicator(SourceMode mode)
 {
     const bool file = mode == SourceMode::file;
-    sourceLabel->setText(file ? QStringLiteral("FILE") : QStringLiteral("CLIP"));
-    setTextColor(sourceLabel, file ? SystemColors::blue() : SystemColors::orange());
-    pasteButton->setIcon(QIcon());
-    pasteButton->setText(file ? QStringLiteral("\U0001F4CB") : QStringLiteral("\U0001F4C4"));
-    pasteButton->setFont(systemFont(14, FontDescriptor::Weight::Regular));
-    pasteButton->setToolTip(file ? QStringLiteral("Switch to clipboard mode (paste)")
-                                 : QStringLiteral("Switch back to file mode"));
+    m_sourceLabel->setText(file ? QStringLiteral("FILE") : QStringLiteral("CLIP"));
+    setTextColor(m_sourceLabel, file ? SystemColors::blue() : SystemColors::orange());
+    m_pasteButton->setIcon(QIcon());
+    m_pasteButton->setText(file ? QStringLiteral("\U0001F4CB") : QStringLiteral("\U0001F4C4"));
+    m_pasteButton->setFont(systemFont(14, FontDescriptor::Weight::Regular));
+    m_pasteButton->setToolTip(file ? QStringLiteral("Switch to clipboard mode (paste)")
+                                   : QStringLiteral("Switch back to file mode"));
     layoutContent();
 }
 
@@ -381,39 +357,39 @@ void PrompterWindow::updateSourceIndicator(SourceType sourceType)
     const QIcon appIcon =
         sourceType == SourceType::obsidian && obsidianAppIcon ? obsidianAppIcon() : QIcon();
     const SourceIndicator indicator = SourceIndicator::forSource(sourceType, !appIcon.isNull());
-    sourceLabel->setText(indicator.label);
-    setTextColor(sourceLabel, indicator.labelColor);
-    pasteButton->setToolTip(indicator.tooltip);
-    sourceIconView->clear();
-    sourceIconView->hide();
+    m_sourceLabel->setText(indicator.label);
+    setTextColor(m_sourceLabel, indicator.labelColor);
+    m_pasteButton->setToolTip(indicator.tooltip);
+    m_sourceIconView->clear();
+    m_sourceIconView->hide();
     if (indicator.showsApplicationIcon) {
-        pasteButton->setIconSize(QSize(20, 20));
-        pasteButton->setIcon(appIcon);
+        m_pasteButton->setIconSize(QSize(20, 20));
+        m_pasteButton->setIcon(appIcon);
     } else {
-        pasteButton->setIcon(QIcon());
+        m_pasteButton->setIcon(QIcon());
     }
-    pasteButton->setText(indicator.buttonTitle);
-    pasteButton->setFont(systemFont(14, FontDescriptor::Weight::Regular));
+    m_pasteButton->setText(indicator.buttonTitle);
+    m_pasteButton->setFont(systemFont(14, FontDescriptor::Weight::Regular));
     layoutContent();
 }
 
 void PrompterWindow::updateScroller()
 {
-    scroller->setScrollState(scriptView->scrollPosition(), scrollableHeight(),
-                             scriptView->height());
+    m_scroller->setScrollState(m_scriptView->scrollPosition(), scrollableHeight(),
+                               m_scriptView->height());
 }
 
 void PrompterWindow::layoutContent()
 {
-    if (!quitButton)
+    if (!m_quitButton)
         return;
     const int w = width();
     // Collapsed, the script has no height at all; expanded, it fills the window below the
     // band, 10 points in from the sides and the bottom.
     const int scriptHeight = m_collapsed ? 0 : std::max(height() - scriptTop - margin, 0);
-    scriptView->setGeometry(margin, scriptTop, std::max(w - 2 * margin, 0), scriptHeight);
-    scroller->setGeometry(scriptView->width() - ThemedScroller::defaultWidth, 0,
-                          ThemedScroller::defaultWidth, scriptHeight);
+    m_scriptView->setGeometry(margin, scriptTop, std::max(w - 2 * margin, 0), scriptHeight);
+    m_scroller->setGeometry(m_scriptView->width() - ThemedScroller::defaultWidth, 0,
+                            ThemedScroller::defaultWidth, scriptHeight);
     updateScroller();
 
     const double centreY = m_quitButtonTop + quitSize * 0.5;
@@ -421,28 +397,28 @@ void PrompterWindow::layoutContent()
         widget->setGeometry(x, int(std::lround(centreY - height * 0.5)), width, height);
     };
 
-    quitButton->setGeometry(margin, int(std::lround(m_quitButtonTop)), quitSize, quitSize);
+    m_quitButton->setGeometry(margin, int(std::lround(m_quitButtonTop)), quitSize, quitSize);
     const int minimizeX = margin + quitSize + 4;
-    onRow(minimizeButton, minimizeX, smallButtonSize, smallButtonSize);
+    onRow(m_minimizeButton, minimizeX, smallButtonSize, smallButtonSize);
     const int configX = minimizeX + smallButtonSize + 2;
-    onRow(configButton, configX, smallButtonSize, smallButtonSize);
+    onRow(m_configButton, configX, smallButtonSize, smallButtonSize);
     const int autoScrollX = configX + smallButtonSize + 2;
-    onRow(autoScrollButton, autoScrollX, smallButtonSize, smallButtonSize);
+    onRow(m_autoScrollButton, autoScrollX, smallButtonSize, smallButtonSize);
 
     const int pasteX = w - margin - pasteSize;
-    onRow(pasteButton, pasteX, pasteSize, pasteSize);
-    const QSize sourceHint = sourceLabel->sizeHint();
+    onRow(m_pasteButton, pasteX, pasteSize, pasteSize);
+    const QSize sourceHint = m_sourceLabel->sizeHint();
     const int sourceWidth = std::max(sourceHint.width(), sourceLabelMinimumWidth);
     const int sourceX = pasteX - 4 - sourceWidth;
-    onRow(sourceLabel, sourceX, sourceWidth, sourceHint.height());
+    onRow(m_sourceLabel, sourceX, sourceWidth, sourceHint.height());
     // Hidden, the icon still holds its place between the statistics and the source name.
     const int iconX = sourceX - 3 - iconSize;
-    onRow(sourceIconView, iconX, iconSize, iconSize);
+    onRow(m_sourceIconView, iconX, iconSize, iconSize);
     // Right-aligned up to its trailing edge, so a new text needs no new layout.
     const int statsRight = iconX - 6;
     const int statsLeft = autoScrollX + smallButtonSize + 2;
-    onRow(statsLabel, statsLeft, std::max(statsRight - statsLeft, 0),
-          statsLabel->sizeHint().height());
+    onRow(m_statsLabel, statsLeft, std::max(statsRight - statsLeft, 0),
+          m_statsLabel->sizeHint().height());
 }
 
 bool PrompterWindow::event(QEvent *event)
@@ -544,8 +520,8 @@ void PrompterWindow::requestText(const QString &content)
     request.placeholder = content == QLatin1String(ClipboardSource::placeholder);
     request.fontSize = m_settings.fontSize;
     request.textColor = scriptColor;
-    request.textWidth = scriptView->textWidth();
-    request.viewHeight = scriptView->height();
+    request.textWidth = m_scriptView->textWidth();
+    request.viewHeight = m_scriptView->height();
     request.logicalDpi = Fonts::logicalDpi();
     // The newest request is shown, or will be: the same document again would change nothing.
     if (m_lastRequest && m_lastRequest->makesTheSameDocument(request))
@@ -553,8 +529,8 @@ void PrompterWindow::requestText(const QString &content)
     // A new layout of the text shown (a font size, a width) keeps its word count.
     if (content == m_lastRawContent)
         request.words = m_lastWordCount;
-    request.scrollPosition = scriptView->scrollPosition();
-    request.strips = scriptView->stripGeometry();
+    request.scrollPosition = m_scriptView->scrollPosition();
+    request.strips = m_scriptView->stripGeometry();
     m_lastRequest = request;
     m_preparer->prepare(std::move(request));
 }
@@ -568,8 +544,8 @@ void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> 
     if (!result->complete) {
         // Shown only if it reaches the view's position, so that the text in view does not jump;
         // otherwise the text before stays until the whole one comes.
-        const double end = ScriptView::documentHeight(*result->document) - scriptView->height();
-        if (scriptView->scrollPosition() > std::max(end, 0.0))
+        const double end = ScriptView::documentHeight(*result->document) - m_scriptView->height();
+        if (m_scriptView->scrollPosition() > std::max(end, 0.0))
             return;
     }
     m_shownGeneration = result->generation;
@@ -578,7 +554,7 @@ void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> 
     m_lastRawContent = result->request.content;
     m_lastWordCount = result->words;
     // The view keeps its scroll position as far as the new text allows.
-    scriptView->setDocument(result->document.release(), std::move(result->strips));
+    m_scriptView->setDocument(result->document.release(), std::move(result->strips));
     updateStats();
     if (m_shownComplete)
         emit textRendered();
@@ -587,86 +563,20 @@ void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> 
 double PrompterWindow::scrollableHeight() const
 {
     // A preview stands for the whole text, as far as its height can be told yet.
-    return m_shownComplete ? scriptView->maximumScrollPosition()
-                           : std::max(m_estimatedDocumentHeight - scriptView->height(), 0.0);
+    return m_shownComplete ? m_scriptView->maximumScrollPosition()
+                           : std::max(m_estimatedDocumentHeight - m_scriptView->height(), 0.0);
 }
 
 void PrompterWindow::updateStats()
 {
-    statsLabel->setText(
+    m_statsLabel->setText(
         ReadingStatistics::labelText(m_lastWordCount, scrollableHeight(), m_settings.scrollRate));
-    setTextColor(statsLabel, ReadingStatistics::labelColor(m_settings.scrollRate));
-}
-
-double PrompterWindow::pixelsPerSecond(double scrollSpeed, ScrollRate rate)
-{
-    return tickFactor(rate) * (scrollSpeed / 2.5);
-}
-
-void PrompterWindow::setupScrolling()
-{
-    // The refresh of the screen the window starts on; a later move to another screen keeps
-    // the first rate, which only sets how often frames come, not how fast the text moves.
-    const double refreshRate = screen() ? screen()->refreshRate() : 0.0;
-    m_displayLinkScroller = std::make_unique<DisplayLinkScroller>(refreshRate);
-    const double speed = pixelsPerSecond(m_settings.scrollSpeed, m_settings.scrollRate);
-    if (m_displayLinkScroller->isAvailable()) {
-        m_displayLinkScroller->setDelegate(this);
-        m_displayLinkScroller->updatePixelsPerSecond(speed);
-        if (m_settings.autoScrollEnabled)
-            m_displayLinkScroller->start();
-        return;
-    }
-    m_timerScroller = std::make_unique<TimerScroller>();
-    m_timerScroller->setDelegate(this);
-    m_timerScroller->updatePixelsPerSecond(speed);
-    if (m_settings.autoScrollEnabled)
-        m_timerScroller->start();
-}
-
-void PrompterWindow::updateScrollParameters()
-{
-    const double speed = pixelsPerSecond(m_settings.scrollSpeed, m_settings.scrollRate);
-    if (m_displayLinkScroller)
-        m_displayLinkScroller->updatePixelsPerSecond(speed);
-    if (m_timerScroller)
-        m_timerScroller->updatePixelsPerSecond(speed);
-    updateStats();
-}
-
-void PrompterWindow::scrollerDidRequestScroll(double deltaY)
-{
-    // Steps queued before auto-scroll was switched off arrive late and are dropped.
-    if (m_settings.autoScrollEnabled)
-        performScroll(deltaY);
+    setTextColor(m_statsLabel, ReadingStatistics::labelColor(m_settings.scrollRate));
 }
 
 void PrompterWindow::performScroll(double deltaY)
 {
-    scriptView->setScrollPosition(scriptView->scrollPosition() - deltaY);
-}
-
-void PrompterWindow::toggleAutoScroll()
-{
-    m_settings.autoScrollEnabled = !m_settings.autoScrollEnabled;
-    if (!m_settings.autoScrollEnabled) {
-        if (m_displayLinkScroller)
-            m_displayLinkScroller->stop();
-        if (m_timerScroller)
-            m_timerScroller->stop();
-    } else {
-        if (m_settings.scrollSpeed <= 0) {
-            if (m_settings.lastNonZeroScrollSpeed <= 0)
-                m_settings.lastNonZeroScrollSpeed = 2.0;
-            m_settings.scrollSpeed = m_settings.lastNonZeroScrollSpeed;
-        }
-        updateScrollParameters();
-        if (m_displayLinkScroller)
-            m_displayLinkScroller->start();
-        if (m_timerScroller)
-            m_timerScroller->start();
-    }
-    m_settings.save();
+    m_scriptView->setScrollPosition(m_scriptView->scrollPosition() - deltaY);
 }
 
 void PrompterWindow::wheelEvent(QWheelEvent *event)

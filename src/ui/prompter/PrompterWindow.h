@@ -1,8 +1,8 @@
 #pragma once
 
-#include "scroll/DisplayLinkScrollerDelegate.h"
 #include "settings/SettingsTypes.h"
 #include "ui/prompter/ScriptPreparer.h"
+#include "ui/PrompterPlacement.h"
 #include "ui/ScreenManager.h"
 
 #include <QColor>
@@ -17,8 +17,6 @@
 #include <optional>
 
 class AppSettings;
-class DisplayLinkScroller;
-class TimerScroller;
 class PressableButton;
 class QLabel;
 class QPropertyAnimation;
@@ -29,7 +27,10 @@ class TrafficLightCloseButton;
 // The frameless window that hangs from the top edge of the chosen display. Its top band, as high
 // as the menu bar, carries a row of small controls; below it the script scrolls. Only the two
 // bottom corners are rounded, so the window reads as part of the screen's top edge.
-class PrompterWindow : public QWidget, public DisplayLinkScrollerDelegate
+//
+// The window keeps its controls to itself and tells its owner what the user did through the
+// signals below; its widgets are named "prompter_…" for tests.
+class PrompterWindow : public QWidget
 {
     Q_OBJECT
 
@@ -39,28 +40,10 @@ public:
 
     static const QColor scriptColor;
     static constexpr double cornerRadiusExpanded = 16;
-    static constexpr double minimumMenuBarHeight = 24;
-    static constexpr double expandedMinimumHeight = 100;
-    // The smallest width the settings window offers; narrower, the control row overlaps.
-    static constexpr double minimumWidth = 380;
+    static constexpr double minimumMenuBarHeight = PrompterPlacement::minimumMenuBarHeight;
+    static constexpr double expandedMinimumHeight = PrompterPlacement::expandedMinimumHeight;
+    static constexpr double minimumWidth = PrompterPlacement::minimumWidth;
     static constexpr int frameAnimationMs = 200;
-
-    // The script, below the control band, and its overlay scroll indicator (a child of the
-    // script view, following its position).
-    ScriptView *scriptView = nullptr;
-    ThemedScroller *scroller = nullptr;
-
-    // The controls, created by the constructor and owned by the window; the owner connects
-    // their clicked() signals. The quit button quits the application until the owner gives it
-    // its own action: disconnect(quitButton, &QAbstractButton::clicked, nullptr, nullptr) first.
-    TrafficLightCloseButton *quitButton = nullptr;
-    PressableButton *minimizeButton = nullptr;
-    PressableButton *configButton = nullptr;
-    PressableButton *autoScrollButton = nullptr;
-    QLabel *statsLabel = nullptr;
-    QLabel *sourceIconView = nullptr;
-    QLabel *sourceLabel = nullptr;
-    PressableButton *pasteButton = nullptr;
 
     // The icon of the Obsidian application, or a null icon when it is not installed; asked by
     // updateSourceIndicator(). Absent means no icon.
@@ -73,13 +56,12 @@ public:
     // Places the window at the top edge of the preferred display, centred and shifted by the
     // settings' xOffset, and sizes it from the settings. Keeps the collapsed state. Whatever the
     // settings hold, the frame fits the display: the width between minimumWidth and the
-    // display's, the height between expandedMinimumHeight and the display's, a finite offset.
-    // The settings themselves are left as they are.
+    // display's, the height between expandedMinimumHeight and the display's, a finite offset
+    // (PrompterPlacement::prompterFrame). The settings themselves are left as they are.
     void updateFrame();
 
     // The band at the top of the window's display that panels cover, at least 24.
     double menuBarHeight() const;
-    static double menuBarHeight(const QRect &geometry, const QRect &availableGeometry);
 
     // Collapses the window to the menu-bar band or expands it again, animating the bottom
     // edge; the top edge stays.
@@ -110,18 +92,9 @@ public:
     // Word count and reading time of the last text at the chosen rate.
     void updateStats();
 
-    // Moves the text by `deltaY` points, positive toward its beginning, within the document.
+    // Moves the text by `deltaY` points, positive toward its beginning, within the document:
+    // what auto-scroll steps, the shortcuts and the global gestures do.
     void performScroll(double deltaY);
-    // Pushes the speed of the current settings to the auto-scroll engine.
-    void updateScrollParameters();
-    // Switches auto-scroll on or off (restoring a usable speed) and saves the settings.
-    void toggleAutoScroll();
-    void scrollerDidRequestScroll(double deltaY) override;
-    // Points per second for a speed on the user's scale at `rate`.
-    static double pixelsPerSecond(double scrollSpeed, ScrollRate rate);
-    // The engine in use: the display-link one, or the timer one when no link could be made.
-    DisplayLinkScroller *displayLinkScroller() const { return m_displayLinkScroller.get(); }
-    TimerScroller *timerScroller() const { return m_timerScroller.get(); }
 
     // Distance from the window's top to the quit button, which centres the control row in the
     // menu-bar band.
@@ -136,6 +109,13 @@ signals:
     // A text (or the placeholder) has been rendered into the script view, all of it. A long
     // text's preview comes before, without this signal.
     void textRendered();
+
+    // The user clicked a control of the top band.
+    void closeRequested();
+    void minimizeToggleRequested();
+    void settingsRequested();
+    void autoScrollToggleRequested();
+    void sourceCycleRequested();
 
 protected:
     bool event(QEvent *event) override;
@@ -158,9 +138,20 @@ private:
     double scrollableHeight() const;
     void requestText(const QString &content);
     void showPrepared(const std::shared_ptr<ScriptPreparer::Result> &result);
-    void setupScrolling();
 
     AppSettings &m_settings;
+    // The script, below the control band, and its overlay scroll indicator (a child of the
+    // script view, following its position).
+    ScriptView *m_scriptView = nullptr;
+    ThemedScroller *m_scroller = nullptr;
+    TrafficLightCloseButton *m_quitButton = nullptr;
+    PressableButton *m_minimizeButton = nullptr;
+    PressableButton *m_configButton = nullptr;
+    PressableButton *m_autoScrollButton = nullptr;
+    QLabel *m_statsLabel = nullptr;
+    QLabel *m_sourceIconView = nullptr;
+    QLabel *m_sourceLabel = nullptr;
+    PressableButton *m_pasteButton = nullptr;
     QPointer<ScreenManager> m_screenManager;
     QPropertyAnimation *m_frameAnimation = nullptr;
     // The frame last asked for, re-applied once the window manager has mapped the window.
@@ -179,6 +170,4 @@ private:
     bool m_shownComplete = true;
     double m_estimatedDocumentHeight = 0;
     ScriptPreparer *m_preparer = nullptr;
-    std::unique_ptr<DisplayLinkScroller> m_displayLinkScroller;
-    std::unique_ptr<TimerScroller> m_timerScroller;
 };

@@ -1,6 +1,7 @@
 #include "ui/settings/ConfigWindow.h"
 
 #include "settings/AppSettings.h"
+#include "ui/PrompterPlacement.h"
 #include "ui/ScreenManager.h"
 #include "ui/settings/AccessibilitySection.h"
 #include "ui/settings/DisplaySection.h"
@@ -115,18 +116,17 @@ void ConfigWindow::obsidianSwitched(bool on)
 
 double ConfigWindow::computeMaxXOffset() const
 {
-    int screenWidth = 0;
+    std::optional<int> screenWidth;
     if (m_screenManager) {
         screenWidth = m_screenManager->preferredScreen().geometry.width();
     } else {
         QScreen *screen = QGuiApplication::primaryScreen();
         if (!screen && !QGuiApplication::screens().isEmpty())
             screen = QGuiApplication::screens().first();
-        if (!screen)
-            return 500;
-        screenWidth = screen->geometry().width();
+        if (screen)
+            screenWidth = screen->geometry().width();
     }
-    return std::max(0.0, (screenWidth - m_settings.width) * 0.5);
+    return PrompterPlacement::maxXOffset(screenWidth, m_settings.width);
 }
 
 // --- Displays
@@ -141,29 +141,8 @@ void ConfigWindow::placeBelowPrompter(const QRect &screenGeometry, double prompt
 {
     // The size follows the column, which may just have shown or hidden a row.
     layout()->activate();
-    const QSize size = frameGeometry().size();
-    int x = screenGeometry.left() + (screenGeometry.width() - size.width()) / 2;
-    const double below = std::isfinite(prompterHeight)
-                             ? std::clamp(prompterHeight, 0.0, double(screenGeometry.height()))
-                             : 0.0;
-    int y = screenGeometry.top() + static_cast<int>(std::lround(below));
-    if (y + size.height() > screenGeometry.bottom() + 1 && prompterWidth > 0) {
-        // No room below a tall prompter, which stays above every window: beside it, on the side
-        // with more room, if the window fits there.
-        const int gap = 12;
-        const int roomLeft = prompterLeft - screenGeometry.left();
-        const int roomRight = screenGeometry.right() + 1 - (prompterLeft + prompterWidth);
-        if (std::max(roomLeft, roomRight) >= size.width() + gap) {
-            x = roomRight >= roomLeft ? prompterLeft + prompterWidth + gap
-                                      : prompterLeft - gap - size.width();
-            y = screenGeometry.top();
-        }
-    }
-    // Never past the screen's edges, with the controls out of reach; where nothing else fits it
-    // rises, under the prompter rather than out of sight.
-    x = std::max(screenGeometry.left(), std::min(x, screenGeometry.right() + 1 - size.width()));
-    y = std::max(screenGeometry.top(), std::min(y, screenGeometry.bottom() + 1 - size.height()));
-    move(x, y);
+    move(PrompterPlacement::settingsWindowPosition(screenGeometry, frameGeometry().size(),
+                                                   prompterHeight, prompterLeft, prompterWidth));
 }
 
 // --- Reload and refresh

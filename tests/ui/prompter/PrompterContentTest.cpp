@@ -1,6 +1,7 @@
 #include "ui/prompter/PrompterWindow.h"
 
-#include "scroll/DisplayLinkScroller.h"
+#include "scroll/AutoScrollController.h"
+#include "scroll/AutoScroller.h"
 #include "settings/AppSettings.h"
 #include "ui/prompter/ScriptPreparer.h"
 #include "ui/prompter/ScriptView.h"
@@ -51,7 +52,17 @@ protected:
         ASSERT_TRUE(testwait::forSignal(rendered));
     }
 
-    ScriptView &view() const { return *window->scriptView; }
+    ScriptView &view() const { return *window->findChild<ScriptView *>(); }
+    QString stats() const
+    {
+        return window->findChild<QLabel *>(QStringLiteral("prompter_statsLabel"))->text();
+    }
+    QColor statsColour() const
+    {
+        return window->findChild<QLabel *>(QStringLiteral("prompter_statsLabel"))
+            ->palette()
+            .color(QPalette::WindowText);
+    }
 
     QTemporaryDir dir;
     AppSettings settings{dir.filePath(QStringLiteral("config.json"))};
@@ -119,7 +130,7 @@ TEST_F(PrompterContentTest, PlaceholderIsTheCentredPasteHint)
     // The push-down really takes effect: Qt alone would drop a first paragraph's top margin.
     EXPECT_GT(view().documentHeight(), top + 2 * ScriptView::verticalInset + 28);
     EXPECT_EQ(first.next().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    EXPECT_EQ(window->statsLabel->text(), "1 words • ~5s");
+    EXPECT_EQ(stats(), "1 words • ~5s");
 }
 
 TEST_F(PrompterContentTest, EmptyTextAndRerender)
@@ -130,7 +141,7 @@ TEST_F(PrompterContentTest, EmptyTextAndRerender)
 
     show(QString());
     EXPECT_EQ(view().document()->toPlainText(), "");
-    EXPECT_EQ(window->statsLabel->text(), "0 words • ~5s");
+    EXPECT_EQ(stats(), "0 words • ~5s");
 
     show(QStringLiteral("**Hello** world"));
     settings.fontSize = 30;
@@ -162,11 +173,9 @@ TEST_F(PrompterContentTest, OnlyWhatChangesTheDocumentIsPreparedAgain)
     window->rerender();
     EXPECT_EQ(preparer->latestGeneration(), shown + 1);
     ASSERT_TRUE(testwait::forSignal(rendered));
-    EXPECT_TRUE(window->statsLabel->text().startsWith("2 words"))
-        << window->statsLabel->text().toStdString();
+    EXPECT_TRUE(stats().startsWith("2 words")) << stats().toStdString();
     show(QStringLiteral("one two three"));
-    EXPECT_TRUE(window->statsLabel->text().startsWith("3 words"))
-        << window->statsLabel->text().toStdString();
+    EXPECT_TRUE(stats().startsWith("3 words")) << stats().toStdString();
 
     // The paste hint is centred in the view: a new height moves it.
     show(QStringLiteral("PLACEHOLDER"));
@@ -182,14 +191,14 @@ TEST_F(PrompterContentTest, StatisticsFollowTheScrollableHeightAndRate)
     show(longScript(80));
     const double scrollable = view().maximumScrollPosition();
     ASSERT_GT(scrollable, 0);
-    const QString medium = window->statsLabel->text();
+    const QString medium = stats();
     EXPECT_TRUE(medium.startsWith("640 words • ~")) << medium.toStdString();
-    EXPECT_EQ(window->statsLabel->palette().color(QPalette::WindowText), QColor(255, 214, 10));
+    EXPECT_EQ(statsColour(), QColor(255, 214, 10));
 
     settings.scrollRate = ScrollRate::slow;
-    window->updateScrollParameters();
-    EXPECT_EQ(window->statsLabel->palette().color(QPalette::WindowText), QColor(48, 209, 88));
-    EXPECT_NE(window->statsLabel->text(), medium);
+    window->updateStats();
+    EXPECT_EQ(statsColour(), QColor(48, 209, 88));
+    EXPECT_NE(stats(), medium);
 }
 
 TEST_F(PrompterContentTest, PerformScrollStaysWithinTheDocument)
@@ -237,58 +246,19 @@ TEST_F(PrompterContentTest, ControlWheelScrollsByPixelsOrByEightyPointsANotch)
     EXPECT_EQ(view().scrollPosition(), 427);
 }
 
-TEST_F(PrompterContentTest, AutoScrollSwitchRepairsTheSpeedAndSaves)
-{
-    const struct
-    {
-        double speed, lastNonZero;
-        ScrollRate rate;
-        double expectedSpeed, expectedPointsPerSecond;
-    } cases[] = {
-        {0, 0, ScrollRate::slow, 2.0, 3.84},
-        {0, 4, ScrollRate::medium, 4.0, 10.24},
-        {3, 1, ScrollRate::fast, 3.0, 11.52},
-    };
-    for (const auto &c : cases) {
-        settings.autoScrollEnabled = false;
-        settings.scrollSpeed = c.speed;
-        settings.lastNonZeroScrollSpeed = c.lastNonZero;
-        settings.scrollRate = c.rate;
-        window->toggleAutoScroll();
-        EXPECT_TRUE(settings.autoScrollEnabled);
-        EXPECT_EQ(settings.scrollSpeed, c.expectedSpeed);
-        EXPECT_NEAR(PrompterWindow::pixelsPerSecond(settings.scrollSpeed, settings.scrollRate),
-                    c.expectedPointsPerSecond, 1e-9);
-        AppSettings saved(dir.filePath(QStringLiteral("config.json")));
-        EXPECT_TRUE(saved.autoScrollEnabled);
-        EXPECT_EQ(saved.scrollSpeed, c.expectedSpeed);
-
-        window->toggleAutoScroll();
-        EXPECT_FALSE(settings.autoScrollEnabled);
-        EXPECT_EQ(settings.scrollSpeed, c.expectedSpeed);
-    }
-}
-
-TEST_F(PrompterContentTest, StepsCountOnlyWhileAutoScrollIsOn)
-{
-    show(longScript(80));
-    settings.autoScrollEnabled = false;
-    window->scrollerDidRequestScroll(-10);
-    EXPECT_EQ(view().scrollPosition(), 0);
-    settings.autoScrollEnabled = true;
-    window->scrollerDidRequestScroll(-0.25);
-    EXPECT_DOUBLE_EQ(view().scrollPosition(), 0.25);
-}
-
 TEST_F(PrompterContentTest, RunningEngineMovesTheText)
 {
+    // The system's engine, its steps reaching the window as the app connects them (and, under
+    // ThreadSanitizer, the display link's thread beside the window's preparation).
     show(longScript(80));
     settings.scrollSpeed = 5;
     settings.scrollRate = ScrollRate::fast;
-    window->toggleAutoScroll();
-    ASSERT_TRUE(window->displayLinkScroller() || window->timerScroller());
+    AutoScrollController autoScroll(settings, AutoScroller::create(0.0));
+    QObject::connect(&autoScroll, &AutoScrollController::scrollRequested, window.get(),
+                     &PrompterWindow::performScroll);
+    autoScroll.toggle();
     EXPECT_TRUE(testwait::until([&] { return view().scrollPosition() > 1; }));
-    window->toggleAutoScroll();
+    autoScroll.toggle();
 }
 
 TEST_F(PrompterContentTest, LargeScriptIsPreparedWhileTheWindowAnswers)
@@ -323,7 +293,7 @@ TEST_F(PrompterContentTest, LargeScriptIsPreparedWhileTheWindowAnswers)
     ASSERT_TRUE(last.layout());
     EXPECT_GT(last.layout()->lineCount(), 0);
     EXPECT_EQ(view().scrollPosition(), 120);
-    EXPECT_EQ(window->statsLabel->text().section(QLatin1Char(' '), 0, 0), "240000");
+    EXPECT_EQ(stats().section(QLatin1Char(' '), 0, 0), "240000");
 }
 
 TEST_F(PrompterContentTest, ALongTextShowsItsStartFirstThenTheWholeInPlace)
@@ -335,7 +305,7 @@ TEST_F(PrompterContentTest, ALongTextShowsItsStartFirstThenTheWholeInPlace)
     ASSERT_EQ(rendered.size(), 0) << "a preview first";
     EXPECT_TRUE(window->isPreparingText()) << "the whole text is still to come";
     EXPECT_LT(view().document()->blockCount(), 30000);
-    const QString previewStats = window->statsLabel->text();
+    const QString previewStats = stats();
     EXPECT_EQ(previewStats.section(QLatin1Char(' '), 0, 0), "240000");
 
     window->performScroll(-250.5);
@@ -352,7 +322,7 @@ TEST_F(PrompterContentTest, ALongTextShowsItsStartFirstThenTheWholeInPlace)
             QRegularExpression(QStringLiteral("~(?:(\\d+)m)?(?:(\\d+)s)?$")).match(label);
         return m.captured(1).toInt() * 60 + m.captured(2).toInt();
     };
-    const int whole = seconds(window->statsLabel->text());
+    const int whole = seconds(stats());
     ASSERT_GT(whole, 600);
     EXPECT_NEAR(seconds(previewStats), whole, whole * 0.2) << previewStats.toStdString();
 }

@@ -1,8 +1,6 @@
 #include "ui/prompter/PrompterWindow.h"
 
-#include "scroll/DisplayLinkScroller.h"
 #include "settings/AppSettings.h"
-#include "support/ThreadsRefused.h"
 #include "support/Wait.h"
 #include "ui/controls/PressableButton.h"
 #include "ui/controls/ThemedScroller.h"
@@ -53,6 +51,16 @@ struct WindowFixture
         window->updateFrame();
     }
 
+    template<typename T = QWidget> T *child(const char *name) const
+    {
+        T *found = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    ScriptView &view() const { return *child<ScriptView>("prompter_textView"); }
+    QLabel *label(const char *name) const { return child<QLabel>(name); }
+    PressableButton *button(const char *name) const { return child<PressableButton>(name); }
+
     void toggleAndSettle()
     {
         window->toggleCollapsed();
@@ -78,44 +86,47 @@ TEST(PrompterWindowTest, IsAFramelessToolWindowAboveOthers)
     EXPECT_TRUE(f.window->testAttribute(Qt::WA_TranslucentBackground));
 }
 
-TEST(PrompterWindowTest, FrameHangsFromTheTopOfThePreferredDisplay)
+TEST(PrompterWindowTest, FrameIsThePlacementOnThePreferredDisplay)
 {
-    const ScreenInfo noMenuBar = fakeScreen("eDP-1", {0, 0, 1512, 982}, 1, true, false, 0);
+    // The numbers of each case are the placement's (PrompterPlacementTest); here one window
+    // follows its display, the offset and the settings, and keeps the settings as they are.
+    const ScreenInfo noMenuBar = fakeScreen("HDMI-1", {3432, 0, 1512, 982}, 3, false, false, 0);
     struct Case
     {
         const char *what;
-        std::vector<ScreenInfo> screens;
         std::optional<std::uint32_t> pin;
-        double xOffset;
+        double width, xOffset;
         QRect frame;
         double menuBar;
         double quitTop;
     } cases[] = {
-        {"centred under the camera", {laptop}, std::nullopt, 0, {456, 0, 600, 200}, 37, 12.5},
-        {"offset clamped at the right edge",
-         {laptop},
+        {"centred under the camera", std::nullopt, 600, 0, {456, 0, 600, 200}, 37, 12.5},
+        {"offset clamped at the right edge", std::nullopt, 600, 1000, {912, 0, 600, 200}, 37, 12.5},
+        {"a second display to the right", 2u, 600, 0, {2172, 0, 600, 200}, 37, 12.5},
+        {"a display without a menu bar", 3u, 600, 0, {3888, 0, 600, 200}, 24, 6},
+        {"a billion points wide", std::nullopt, 1e9, 0, {0, 0, 1512, 200}, 37, 12.5},
+        {"an offset that is no number",
          std::nullopt,
-         1000,
-         {912, 0, 600, 200},
+         600,
+         std::numeric_limits<double>::quiet_NaN(),
+         {456, 0, 600, 200},
          37,
          12.5},
-        {"offset clamped at the left edge",
-         {laptop},
-         std::nullopt,
-         -1000,
-         {0, 0, 600, 200},
-         37,
-         12.5},
-        {"a second display to the right", {laptop, external}, 2u, 0, {2172, 0, 600, 200}, 37, 12.5},
-        {"a display without a menu bar", {noMenuBar}, std::nullopt, 0, {456, 0, 600, 200}, 24, 6},
     };
+    WindowFixture f({laptop, external, noMenuBar});
     for (const Case &c : cases) {
-        WindowFixture f(c.screens, 600, 200, c.xOffset);
+        SCOPED_TRACE(c.what);
         f.screens.manager->preferredDisplayID = c.pin;
+        f.settings.width = c.width;
+        f.settings.xOffset = c.xOffset;
         f.window->updateFrame();
-        EXPECT_EQ(f.window->geometry(), c.frame) << c.what;
-        EXPECT_DOUBLE_EQ(f.window->menuBarHeight(), c.menuBar) << c.what;
-        EXPECT_DOUBLE_EQ(f.window->quitButtonTop(), c.quitTop) << c.what;
+        EXPECT_EQ(f.window->geometry(), c.frame);
+        EXPECT_DOUBLE_EQ(f.window->menuBarHeight(), c.menuBar);
+        EXPECT_DOUBLE_EQ(f.window->quitButtonTop(), c.quitTop);
+        // Only the frame is bounded: the settings keep what the file said.
+        EXPECT_EQ(f.settings.width, c.width);
+        EXPECT_TRUE(f.settings.xOffset == c.xOffset ||
+                    (std::isnan(f.settings.xOffset) && std::isnan(c.xOffset)));
     }
 }
 
@@ -133,98 +144,26 @@ TEST(PrompterWindowTest, WithoutScreenManagerUsesThePrimaryScreenUnclamped)
     EXPECT_EQ(window.geometry(), QRect(expectedX, 0, 600, 200));
     EXPECT_DOUBLE_EQ(window.menuBarHeight(),
                      std::max(24, primary->availableGeometry().top() - primary->geometry().top()));
+
+    // Where the settings say, but within int.
+    settings.xOffset = 1e300;
+    window.updateFrame();
+    EXPECT_GT(window.geometry().left(), primary->geometry().width());
 }
 
 TEST(PrompterWindowTest, GivingTheScreenManagerPlacesTheWindowAtOnce)
 {
     // What the application does at launch: the window is made first, the manager given after,
     // and nothing else places it until the displays change.
-    const ScreenInfo leftPrimary = fakeScreen("DP-2", {0, 0, 1920, 1080}, 3, false, true);
-    const ScreenInfo rightPrimary = fakeScreen("DP-1", {1920, 0, 1512, 982}, 2, false, true);
-    const ScreenInfo leftMonitor = fakeScreen("HDMI-1", {0, 0, 1920, 1080}, 4);
-    struct Case
-    {
-        const char *what;
-        std::vector<ScreenInfo> screens;
-        std::optional<std::uint32_t> pin;
-        double xOffset;
-        QRect frame;
-    } cases[] = {
-        {"the built-in panel over the primary",
-         {external, laptop},
-         std::nullopt,
-         0,
-         {456, 0, 600, 200}},
-        {"the pinned display", {laptop, external}, 2u, 0, {2172, 0, 600, 200}},
-        {"the offset clamped", {laptop}, std::nullopt, 1000, {912, 0, 600, 200}},
-        {"a primary monitor right of the origin",
-         {leftMonitor, rightPrimary},
-         std::nullopt,
-         0,
-         {2376, 0, 600, 200}},
-        {"a primary monitor at the origin", {leftPrimary}, std::nullopt, 0, {660, 0, 600, 200}},
-    };
-    for (const Case &c : cases) {
-        QTemporaryDir dir;
-        AppSettings settings(dir.filePath(QStringLiteral("config.json")));
-        settings.width = 600;
-        settings.height = 200;
-        settings.xOffset = c.xOffset;
-        FakeScreens screens(c.screens);
-        screens.manager->preferredDisplayID = c.pin;
-        PrompterWindow window(settings);
-        window.setScreenManager(screens.manager.get());
-        EXPECT_EQ(window.geometry(), c.frame) << c.what;
-    }
-}
-
-TEST(PrompterWindowTest, HostileSizesAndOffsetsStillGiveAFrameOnTheDisplay)
-{
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const ScreenInfo narrow = fakeScreen("eDP-1", {0, 0, 320, 480}, 1, true);
-    struct Case
-    {
-        const char *what;
-        double width;
-        double height;
-        double xOffset;
-        ScreenInfo screen;
-        QRect frame;
-    } cases[] = {
-        {"a billion points wide", 1e9, 200, 0, laptop, {0, 0, 1512, 200}},
-        {"a million points wide", 1e6, 200, 0, laptop, {0, 0, 1512, 200}},
-        {"wider than any number", inf, 200, 0, laptop, {0, 0, 1512, 200}},
-        {"a negative width", -600, 200, 0, laptop, {566, 0, 380, 200}},
-        {"narrower than the settings offer", 200, 200, 0, laptop, {566, 0, 380, 200}},
-        {"a width that is no number", nan, 200, 0, laptop, {566, 0, 380, 200}},
-        {"no height", 600, 0, 0, laptop, {456, 0, 600, 100}},
-        {"a negative height", 600, -1e300, 0, laptop, {456, 0, 600, 100}},
-        {"taller than the display", 600, 1e300, 0, laptop, {456, 0, 600, 982}},
-        {"an offset beyond int", 600, 200, 1e300, laptop, {912, 0, 600, 200}},
-        {"an offset beyond int to the left", 600, 200, -1e300, laptop, {0, 0, 600, 200}},
-        {"an offset that is no number", 600, 200, nan, laptop, {456, 0, 600, 200}},
-        {"a display narrower than the minimum", 600, 200, 0, narrow, {0, 0, 320, 200}},
-    };
-    for (const Case &c : cases) {
-        WindowFixture f({c.screen}, c.width, c.height, c.xOffset);
-        EXPECT_EQ(f.window->geometry(), c.frame) << c.what;
-        EXPECT_TRUE(c.screen.geometry.contains(f.window->geometry())) << c.what;
-        // The settings keep what the file said; only the frame is bounded.
-        const auto same = [](double a, double b) {
-            return a == b || (std::isnan(a) && std::isnan(b));
-        };
-        EXPECT_TRUE(same(f.settings.width, c.width)) << c.what;
-        EXPECT_TRUE(same(f.settings.height, c.height)) << c.what;
-        EXPECT_TRUE(same(f.settings.xOffset, c.xOffset)) << c.what;
-    }
-    // Without a manager the window stays where the settings say, but within int.
     QTemporaryDir dir;
     AppSettings settings(dir.filePath(QStringLiteral("config.json")));
     settings.width = 600;
-    settings.xOffset = 1e300;
+    settings.height = 200;
+    FakeScreens screens({laptop, external});
+    screens.manager->preferredDisplayID = 2u;
     PrompterWindow window(settings);
-    EXPECT_GT(window.geometry().left(), QGuiApplication::primaryScreen()->geometry().width());
+    window.setScreenManager(screens.manager.get());
+    EXPECT_EQ(window.geometry(), QRect(2172, 0, 600, 200));
 }
 
 TEST(PrompterWindowTest, AHugeFontSizeRendersAtASizeGlyphsCanBeDrawnAt)
@@ -241,9 +180,9 @@ TEST(PrompterWindowTest, AHugeFontSizeRendersAtASizeGlyphsCanBeDrawnAt)
         WindowFixture f;
         f.settings.fontSize = c.fontSize;
         f.window->updateText(QStringLiteral("# Title\n\nSome words."));
-        ASSERT_TRUE(testwait::until([&] { return f.window->scriptView->document() != nullptr; }));
+        ASSERT_TRUE(testwait::until([&] { return f.view().document() != nullptr; }));
         double largest = 0;
-        const QTextDocument &document = *f.window->scriptView->document();
+        const QTextDocument &document = *f.view().document();
         for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
             for (auto it = block.begin(); !it.atEnd(); ++it)
                 largest = std::max(largest, it.fragment().charFormat().font().pointSizeF());
@@ -270,63 +209,37 @@ TEST(PrompterWindowTest, TheShapeCutsOnlyTheBottomCorners)
     EXPECT_EQ(PrompterWindow::windowShape({20, 10}, 16).boundingRect(), QRect(0, 0, 20, 10));
 }
 
-TEST(PrompterWindowTest, WithoutADisplayLinkTheTimerEngineScrolls)
-{
-    // The system's own link, on a system out of threads.
-    std::optional<WindowFixture> fixture;
-    testing::internal::CaptureStdout();
-    {
-        const ThreadsRefused refused;
-        fixture.emplace();
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Failed to create CVDisplayLink, falling back to Timer\n");
-    WindowFixture &f = *fixture;
-    EXPECT_FALSE(f.window->displayLinkScroller()->isAvailable());
-    ASSERT_NE(f.window->timerScroller(), nullptr);
-
-    QString script;
-    for (int i = 0; i < 80; ++i)
-        script += QStringLiteral("Line %1 of a long script.\n\n").arg(i);
-    f.window->updateText(script);
-    ASSERT_TRUE(testwait::until([&] { return f.window->scriptView->maximumScrollPosition() > 0; }));
-    f.settings.autoScrollEnabled = false;
-    f.settings.scrollSpeed = 5;
-    f.window->toggleAutoScroll();
-    EXPECT_TRUE(testwait::until([&] { return f.window->scriptView->scrollPosition() > 1; }));
-    f.window->toggleAutoScroll();
-}
-
 TEST(PrompterWindowTest, ControlRowIsLaidOutOnTheQuitButtonsCentre)
 {
     WindowFixture f;
     PrompterWindow &w = *f.window;
-    EXPECT_EQ(w.scriptView->geometry(), QRect(10, 44, 580, 146));
-    EXPECT_EQ(w.quitButton->geometry(), QRect(10, 13, 12, 12));
-    EXPECT_EQ(w.minimizeButton->geometry().left(), 26);
-    EXPECT_EQ(w.configButton->geometry().left(), 48);
-    EXPECT_EQ(w.autoScrollButton->geometry().left(), 70);
-    for (QWidget *button :
-         {static_cast<QWidget *>(w.minimizeButton), static_cast<QWidget *>(w.configButton),
-          static_cast<QWidget *>(w.autoScrollButton)})
-        EXPECT_EQ(button->size(), QSize(20, 20)) << button->objectName().toStdString();
-    EXPECT_EQ(w.pasteButton->geometry(), QRect(600 - 35, 6, 25, 25));
+    QLabel *sourceLabel = f.label("prompter_sourceLabel");
+    QLabel *sourceIcon = f.label("prompter_sourceIcon");
+    QLabel *statsLabel = f.label("prompter_statsLabel");
+    EXPECT_EQ(f.view().geometry(), QRect(10, 44, 580, 146));
+    EXPECT_EQ(f.child("prompter_quitButton")->geometry(), QRect(10, 13, 12, 12));
+    EXPECT_EQ(f.child("prompter_minimizeButton")->geometry().left(), 26);
+    EXPECT_EQ(f.child("prompter_configButton")->geometry().left(), 48);
+    EXPECT_EQ(f.child("prompter_autoScrollButton")->geometry().left(), 70);
+    for (const char *name :
+         {"prompter_minimizeButton", "prompter_configButton", "prompter_autoScrollButton"})
+        EXPECT_EQ(f.child(name)->size(), QSize(20, 20)) << name;
+    EXPECT_EQ(f.child("prompter_pasteButton")->geometry(), QRect(600 - 35, 6, 25, 25));
 
-    const QRect source = w.sourceLabel->geometry();
+    const QRect source = sourceLabel->geometry();
     EXPECT_EQ(source.left() + source.width(), 600 - 35 - 4);
     EXPECT_GE(source.width(), 30);
-    const QRect icon = w.sourceIconView->geometry();
+    const QRect icon = sourceIcon->geometry();
     EXPECT_EQ(icon.left() + icon.width(), source.left() - 3);
-    EXPECT_FALSE(w.sourceIconView->isVisibleTo(&w));
-    const QRect stats = w.statsLabel->geometry();
+    EXPECT_FALSE(sourceIcon->isVisibleTo(&w));
+    const QRect stats = statsLabel->geometry();
     EXPECT_EQ(stats.left() + stats.width(), icon.left() - 6);
-    EXPECT_TRUE(w.statsLabel->alignment().testFlag(Qt::AlignRight));
+    EXPECT_TRUE(statsLabel->alignment().testFlag(Qt::AlignRight));
 
     // Whole pixels only: every control sits within half a pixel of the band's centre line.
     const double centre = w.quitButtonTop() + 6;
     for (QWidget *control : w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        if (control->objectName().startsWith(QLatin1String("prompter_")) &&
-            control != w.scriptView) {
+        if (control->objectName().startsWith(QLatin1String("prompter_")) && control != &f.view()) {
             EXPECT_NEAR(centreY(control), centre, 0.5) << control->objectName().toStdString();
         }
     }
@@ -334,16 +247,16 @@ TEST(PrompterWindowTest, ControlRowIsLaidOutOnTheQuitButtonsCentre)
     // A longer source name moves the statistics, as the label's own width would.
     w.updateSourceIndicator(SourceType::clipboard);
     QCoreApplication::processEvents();
-    const QRect wider = w.sourceLabel->geometry();
+    const QRect wider = sourceLabel->geometry();
     EXPECT_GT(wider.width(), source.width());
     EXPECT_EQ(wider.left() + wider.width(), 600 - 35 - 4);
-    EXPECT_EQ(w.statsLabel->geometry().left() + w.statsLabel->width(), wider.left() - 3 - 12 - 6);
+    EXPECT_EQ(statsLabel->geometry().left() + statsLabel->width(), wider.left() - 3 - 12 - 6);
 
     // Any new text keeps the label's trailing edge, as its own width would.
     w.show();
-    w.sourceLabel->setText(QStringLiteral("A MUCH LONGER SOURCE NAME"));
+    sourceLabel->setText(QStringLiteral("A MUCH LONGER SOURCE NAME"));
     QCoreApplication::processEvents();
-    const QRect longest = w.sourceLabel->geometry();
+    const QRect longest = sourceLabel->geometry();
     EXPECT_GT(longest.width(), wider.width());
     EXPECT_EQ(longest.left() + longest.width(), 600 - 35 - 4);
 }
@@ -373,15 +286,15 @@ TEST(PrompterWindowTest, CollapseKeepsTheTopEdgeAndExpandRestoresTheSavedHeight)
         EXPECT_EQ(f.window->geometry(), QRect(before.left(), 100, 600, std::max(c.menuBar, 24)))
             << c.what;
         EXPECT_DOUBLE_EQ(f.window->cornerRadius(), 0) << c.what;
-        EXPECT_EQ(f.window->minimizeButton->text(), QStringLiteral("\u25A1")) << c.what;
-        EXPECT_EQ(f.window->scriptView->height(), 0) << c.what;
+        EXPECT_EQ(f.button("prompter_minimizeButton")->text(), QStringLiteral("\u25A1")) << c.what;
+        EXPECT_EQ(f.view().height(), 0) << c.what;
 
         f.toggleAndSettle();
         EXPECT_FALSE(f.window->isCollapsed()) << c.what;
         EXPECT_EQ(f.window->geometry(), QRect(before.left(), 100, 600, c.expandsTo)) << c.what;
         EXPECT_DOUBLE_EQ(f.window->cornerRadius(), 16) << c.what;
-        EXPECT_EQ(f.window->minimizeButton->text(), QStringLiteral("\u2014")) << c.what;
-        EXPECT_EQ(f.window->scriptView->height(), c.expandsTo - 54) << c.what;
+        EXPECT_EQ(f.button("prompter_minimizeButton")->text(), QStringLiteral("\u2014")) << c.what;
+        EXPECT_EQ(f.view().height(), c.expandsTo - 54) << c.what;
     }
 }
 
@@ -410,30 +323,32 @@ TEST(PrompterWindowTest, UpdateFrameWhileCollapsedKeepsTheCollapsedLook)
     EXPECT_TRUE(f.window->isCollapsed());
     EXPECT_EQ(f.window->geometry(), QRect(456, 0, 600, 300));
     EXPECT_DOUBLE_EQ(f.window->cornerRadius(), 0);
-    EXPECT_EQ(f.window->minimizeButton->text(), QStringLiteral("\u25A1"));
-    EXPECT_EQ(f.window->scriptView->height(), 0) << "the script stays folded away";
+    EXPECT_EQ(f.button("prompter_minimizeButton")->text(), QStringLiteral("\u25A1"));
+    EXPECT_EQ(f.view().height(), 0) << "the script stays folded away";
 }
 
 TEST(PrompterWindowTest, ScrollerFollowsTheScript)
 {
     WindowFixture f;
-    ScriptView &view = *f.window->scriptView;
+    ScriptView &view = f.view();
+    const auto *scroller = view.findChild<ThemedScroller *>();
+    ASSERT_NE(scroller, nullptr);
     auto *document = new QTextDocument;
     document->setPlainText(QString(QStringLiteral("line\n")).repeated(300));
     view.setDocument(document);
     ASSERT_GT(view.maximumScrollPosition(), 0);
-    EXPECT_EQ(f.window->scroller->geometry(), QRect(570, 0, 10, 146));
-    EXPECT_NEAR(f.window->scroller->knobProportion(), 146 / view.documentHeight(), 1e-9);
+    EXPECT_EQ(scroller->geometry(), QRect(570, 0, 10, 146));
+    EXPECT_NEAR(scroller->knobProportion(), 146 / view.documentHeight(), 1e-9);
 
     view.setScrollPosition(view.maximumScrollPosition() / 4 + 0.25);
-    EXPECT_NEAR(f.window->scroller->value(), 0.25 + 0.25 / view.maximumScrollPosition(), 1e-9);
-    EXPECT_DOUBLE_EQ(f.window->scroller->visibility(), 0) << "overlay: hidden while not flashed";
+    EXPECT_NEAR(scroller->value(), 0.25 + 0.25 / view.maximumScrollPosition(), 1e-9);
+    EXPECT_DOUBLE_EQ(scroller->visibility(), 0) << "overlay: hidden while not flashed";
 }
 
 TEST(PrompterWindowTest, MinimizeTitleIsABoldDashOrAHeavySquare)
 {
     WindowFixture f;
-    PressableButton &button = *f.window->minimizeButton;
+    PressableButton &button = *f.button("prompter_minimizeButton");
     EXPECT_EQ(button.font().weight(), QFont::Bold);
     EXPECT_EQ(QFontInfo(button.font()).pixelSize(), 14);
     EXPECT_DOUBLE_EQ(button.titleStrokeWidth(), 0);
@@ -472,7 +387,9 @@ TEST(PrompterWindowTest, SourceIndicatorShowsTheActiveSource)
     };
     WindowFixture f;
     PrompterWindow &w = *f.window;
-    EXPECT_EQ(w.sourceLabel->text(), QStringLiteral("FILE")) << "the legacy indicator at start";
+    QLabel *sourceLabel = f.label("prompter_sourceLabel");
+    PressableButton *pasteButton = f.button("prompter_pasteButton");
+    EXPECT_EQ(sourceLabel->text(), QStringLiteral("FILE")) << "the legacy indicator at start";
     for (const Case &c : cases) {
         w.obsidianAppIcon = [&c] {
             if (!c.obsidianInstalled)
@@ -482,18 +399,18 @@ TEST(PrompterWindowTest, SourceIndicatorShowsTheActiveSource)
             return QIcon(pixmap);
         };
         w.updateSourceIndicator(c.type);
-        EXPECT_EQ(w.sourceLabel->text(), c.label) << c.what;
-        EXPECT_EQ(w.sourceLabel->palette().color(QPalette::WindowText), c.colour) << c.what;
-        EXPECT_EQ(w.pasteButton->text(), c.pasteTitle) << c.what;
-        EXPECT_EQ(!w.pasteButton->icon().isNull(), c.pasteIcon) << c.what;
-        EXPECT_EQ(w.pasteButton->toolTip(), c.toolTip) << c.what;
-        EXPECT_FALSE(w.sourceIconView->isVisibleTo(&w)) << c.what;
+        EXPECT_EQ(sourceLabel->text(), c.label) << c.what;
+        EXPECT_EQ(sourceLabel->palette().color(QPalette::WindowText), c.colour) << c.what;
+        EXPECT_EQ(pasteButton->text(), c.pasteTitle) << c.what;
+        EXPECT_EQ(!pasteButton->icon().isNull(), c.pasteIcon) << c.what;
+        EXPECT_EQ(pasteButton->toolTip(), c.toolTip) << c.what;
+        EXPECT_FALSE(f.label("prompter_sourceIcon")->isVisibleTo(&w)) << c.what;
     }
     // The application icon gone again: the text comes back.
     w.obsidianAppIcon = nullptr;
     w.updateSourceIndicator(SourceType::obsidian);
-    EXPECT_TRUE(w.pasteButton->icon().isNull());
-    EXPECT_EQ(w.pasteButton->text(), QStringLiteral("\U0001F4C4"));
+    EXPECT_TRUE(pasteButton->icon().isNull());
+    EXPECT_EQ(pasteButton->text(), QStringLiteral("\U0001F4C4"));
 }
 
 TEST(PrompterWindowTest, OnlyTheBottomCornersAreRoundedWhileExpanded)

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "scroll/AutoScroller.h"
+#include "settings/SettingsTypes.h"
+
+#include <QObject>
+
+#include <memory>
+
+class AppSettings;
+
+// Owns the rules of auto-scroll on top of one engine: whether it runs (the settings'
+// autoScrollEnabled, saved on every switch), a usable speed when it is switched on, and the
+// speed in points per second that the settings' scale and rate stand for. Whatever drives the
+// prompter's scrolling (the button, the shortcuts, the settings window) goes through here, and
+// the prompter follows scrollRequested().
+class AutoScrollController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Takes the engine (AutoScroller::create() in the app, a fake in tests), gives it the
+    // settings' speed and starts it when the settings say auto-scroll is on.
+    AutoScrollController(AppSettings &settings, std::unique_ptr<AutoScroller> engine,
+                         QObject *parent = nullptr);
+    ~AutoScrollController() override;
+
+    // The speed that `scrollSpeed` on the user's scale (0 to 5) stands for at `rate`.
+    static double pointsPerSecond(double scrollSpeed, ScrollRate rate);
+
+    bool isRunning() const;
+    // The speed the engine runs at now.
+    double pointsPerSecond() const { return m_pointsPerSecond; }
+    const AutoScroller &engine() const { return *m_engine; }
+
+    // Switches auto-scroll on (first restoring the last usable speed, or 2, when the speed is
+    // 0) or off, and saves the settings.
+    void toggle();
+    // Hands the settings' current speed to the engine.
+    void updateSpeed();
+
+signals:
+    void runningChanged(bool running);
+    void speedChanged(double pointsPerSecond);
+    // A step in points for the prompter, negative toward the end of the text; only while
+    // auto-scroll is on.
+    void scrollRequested(double deltaY);
+
+private:
+    void engineStepped(double deltaY);
+
+    AppSettings &m_settings;
+    std::unique_ptr<AutoScroller> m_engine;
+    double m_pointsPerSecond = 0;
+};

@@ -7,6 +7,7 @@
 #include "ui/controls/ThemedScroller.h"
 #include "ui/controls/TrafficLightCloseButton.h"
 #include "ui/Fonts.h"
+#include "ui/prompter/PrompterShape.h"
 #include "ui/prompter/ReadingStatistics.h"
 #include "ui/prompter/ScriptView.h"
 #include "ui/prompter/SourceIndicator.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QMoveEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QTextDocument>
@@ -289,22 +289,6 @@ void PrompterWindow::applyCornerStyle()
     update();
 }
 
-QRegion PrompterWindow::windowShape(const QSize &size, double radius)
-{
-    const int w = size.width();
-    const int h = size.height();
-    // The same limits as the painted outline.
-    const int r = int(std::lround(std::min({radius, w / 2.0, double(h)})));
-    if (r <= 0)
-        return QRegion(0, 0, w, h);
-    QRegion shape(0, 0, w, h - r);
-    shape += QRegion(r, h - r, w - 2 * r, r);
-    shape += QRegion(0, h - 2 * r, 2 * r, 2 * r, QRegion::Ellipse);
-    shape += QRegion(w - 2 * r, h - 2 * r, 2 * r, 2 * r, QRegion::Ellipse);
-    // A window lower than twice the radius: the circles reach above its top.
-    return shape & QRegion(0, 0, w, h);
-}
-
 void PrompterWindow::updateWindowShape()
 {
     // A compositing manager blends the translucent corners with the screen. Without one they
@@ -318,7 +302,7 @@ void PrompterWindow::updateWindowShape()
             clearMask();
         return;
     }
-    const QRegion shape = windowShape(size(), m_cornerRadius);
+    const QRegion shape = PrompterShape::region(size(), m_cornerRadius);
     if (mask() != shape)
         setMask(shape);
 }
@@ -478,17 +462,7 @@ void PrompterWindow::paintEvent(QPaintEvent *)
         painter.fillRect(r, Qt::black);
         return;
     }
-    // Square top corners against the screen edge, round bottom ones.
-    QPainterPath shape;
-    shape.moveTo(r.topLeft());
-    shape.lineTo(r.topRight());
-    shape.lineTo(r.right(), r.bottom() - radius);
-    shape.arcTo(QRectF(r.right() - 2 * radius, r.bottom() - 2 * radius, 2 * radius, 2 * radius), 0,
-                -90);
-    shape.lineTo(r.left() + radius, r.bottom());
-    shape.arcTo(QRectF(r.left(), r.bottom() - 2 * radius, 2 * radius, 2 * radius), -90, -90);
-    shape.closeSubpath();
-    painter.fillPath(shape, Qt::black);
+    painter.fillPath(PrompterShape::outline(r, radius), Qt::black);
 }
 
 void PrompterWindow::updateText(const QString &content)

@@ -100,9 +100,6 @@ public:
     // menu-bar band.
     double quitButtonTop() const { return m_quitButtonTop; }
     double cornerRadius() const { return m_cornerRadius; }
-    // The window's outline at `size` with bottom corners of `radius`: what the window is cut to
-    // where no compositing manager blends its translucent corners with the screen.
-    static QRegion windowShape(const QSize &size, double radius);
     QPropertyAnimation *frameAnimation() const { return m_frameAnimation; }
 
 signals:

@@ -192,23 +192,6 @@ TEST(PrompterWindowTest, AHugeFontSizeRendersAtASizeGlyphsCanBeDrawnAt)
     }
 }
 
-TEST(PrompterWindowTest, TheShapeCutsOnlyTheBottomCorners)
-{
-    const QRegion expanded = PrompterWindow::windowShape({600, 200}, 16);
-    const struct
-    {
-        QPoint point;
-        bool inside;
-    } points[] = {{{0, 0}, true},      {{599, 0}, true},   {{0, 183}, true},    {{300, 199}, true},
-                  {{5, 194}, true},    {{0, 199}, false},  {{599, 199}, false}, {{2, 197}, false},
-                  {{597, 197}, false}, {{600, 100}, false}};
-    for (const auto &p : points)
-        EXPECT_EQ(expanded.contains(p.point), p.inside) << p.point.x() << "," << p.point.y();
-    EXPECT_EQ(PrompterWindow::windowShape({600, 37}, 0), QRegion(0, 0, 600, 37)) << "collapsed";
-    // Never more radius than the window has room for.
-    EXPECT_EQ(PrompterWindow::windowShape({20, 10}, 16).boundingRect(), QRect(0, 0, 20, 10));
-}
-
 TEST(PrompterWindowTest, ControlRowIsLaidOutOnTheQuitButtonsCentre)
 {
     WindowFixture f;

@@ -9,7 +9,6 @@
 #include <QIcon>
 #include <QPointer>
 #include <QRect>
-#include <QRegion>
 #include <QWidget>
 
 #include <functional>

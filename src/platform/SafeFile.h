@@ -22,9 +22,11 @@ enum class NewFileMode {
 // Replaces `path` with `bytes` as a whole: a temporary file in the same folder, every write
 // checked, synced, renamed over the old file, the folder synced. On any failure the old file
 // stays byte for byte. A folder that refuses new files while the file itself is writable gets
-// the bytes in place instead. A symbolic link is followed, so the file it names is replaced;
-// anything but a regular file (a pipe, a device, a folder) is never replaced.
-// Temporary files that a killed run left behind for the same file are removed on the way.
+// the bytes in place instead, in one write that never shortens the file: a shorter text is
+// padded with blanks to the old length, so a kill at any point leaves the old or the new text. A
+// symbolic link is followed, so the file it names is replaced; anything but a regular file (a pipe,
+// a device, a folder) is never replaced. Temporary files that a killed run left behind for the same
+// file are removed on the way.
 WriteResult writeAtomically(const QString &path, const QByteArray &bytes,
                             NewFileMode mode = NewFileMode::privateToUser);
 
@@ -33,7 +35,8 @@ struct ReadResult
     enum class Status { ok, missing, failed };
     Status status = Status::failed;
     QByteArray bytes;
-    QString error; // the platform's description when failed
+    QString error;         // the platform's description when failed
+    bool tooLarge = false; // failed because the file is larger than the bound asked for
 
     bool ok() const { return status == Status::ok; }
 };

@@ -233,7 +233,8 @@ TEST(SafeFileWrite, WritableFileInAReadOnlyFolderIsWrittenInPlace)
     ASSERT_TRUE(outcome.finished);
     if (outcome.exitCode == ChildProcess::cannotSetUp)
         GTEST_SKIP() << "could not drop to an unprivileged user for the permission check";
-    EXPECT_EQ(outcome.report, "ok|new|ok|a much longer new text|failed")
+    // The shorter text is padded with blanks to the old length: the file is never cut short.
+    EXPECT_EQ(outcome.report, "ok|new              |ok|a much longer new text|failed")
         << "a file that does not exist yet cannot be written in place";
 }
 

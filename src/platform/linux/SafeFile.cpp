@@ -14,6 +14,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace SafeFile {
@@ -214,8 +215,11 @@ WriteResult failure(int error)
     return {false, describe(error)};
 }
 
-// The folder refuses a new file, but the file itself may be written. Space for the longer text
-// is reserved first, so a full disk fails before a byte of the old file is touched.
+// The folder refuses a new file, but the file itself may be written. The file never gets
+// shorter or passes through a state a reader would misread: one write puts the new text over the
+// old, padded with blanks to the old length (JSON and Markdown readers skip trailing blanks), and
+// space for a longer text is reserved first without changing the length, so a kill or a full
+// disk at any point leaves either the old text or the new one.
 WriteResult writeInPlace(const QByteArray &target, const QByteArray &bytes, int folderError)
 {
     const Descriptor fd(openRetrying(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY));
@@ -229,19 +233,32 @@ WriteResult writeInPlace(const QByteArray &target, const QByteArray &bytes, int 
     if (!S_ISREG(info.st_mode))
         return {false, QStringLiteral("Not a regular file")};
     const off_t oldSize = info.st_size;
-    const off_t newSize = bytes.size();
-    if (newSize > oldSize) {
-        if (const int error = ::posix_fallocate(fd.get(), 0, newSize)) {
-            if (::ftruncate(fd.get(), oldSize) != 0) {
-                // The old text is intact; only the length could not be put back.
-            }
+    QByteArray text = bytes;
+    if (text.size() < oldSize)
+        text.append(QByteArray(static_cast<qsizetype>(oldSize - text.size()), ' '));
+    if (text.size() > oldSize) {
+        int error = 0;
+        while (::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, text.size()) != 0) {
+            error = errno;
+            if (error != EINTR)
+                break;
+            error = 0;
+        }
+        // A file system without reservations: the free space is checked instead.
+        if (error == EOPNOTSUPP) {
+            struct statfs space
+            {
+            };
+            if (::fstatfs(fd.get(), &space) == 0 &&
+                static_cast<unsigned long long>(space.f_bavail) * space.f_bsize <
+                    static_cast<unsigned long long>(text.size() - oldSize))
+                return failure(ENOSPC);
+        } else if (error) {
             return failure(error);
         }
     }
-    if (const int error = writeAll(fd.get(), bytes, 0))
+    if (const int error = writeAll(fd.get(), text, 0))
         return failure(error);
-    if (newSize < oldSize && ::ftruncate(fd.get(), newSize) != 0)
-        return failure(errno);
     if (const int error = syncRetrying(fd.get()))
         return failure(error);
     return {true, {}};
@@ -337,8 +354,10 @@ ReadResult readRegularFile(const QString &path, qint64 maxBytes)
     if (!S_ISREG(info.st_mode))
         return {Status::failed, {}, QStringLiteral("Not a regular file")};
     const auto tooLarge = [maxBytes] {
-        return ReadResult{
-            Status::failed, {}, QStringLiteral("The file is larger than %1 bytes").arg(maxBytes)};
+        return ReadResult{Status::failed,
+                          {},
+                          QStringLiteral("The file is larger than %1 bytes").arg(maxBytes),
+                          true};
     };
     if (maxBytes >= 0 && info.st_size > maxBytes)
         return tooLarge();

@@ -5,10 +5,15 @@
 #include "settings/JsonFile.h"
 #include "settings/StandardOutput.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <variant>
+
+#include <cstdio>
 
 using Json = nlohmann::ordered_json;
 
@@ -215,10 +220,21 @@ void AppSettings::loadSettings()
         printLine(QStringLiteral("⚠️ Failed to load config: ") + error.description);
         // The next save replaces the file with the defaults: a copy keeps what the user had,
         // so that a hand edit gone wrong costs one typo, not every setting.
+        const QString kept = path + QStringLiteral(".invalid");
         if (file.ok()) {
-            const QString kept = path + QStringLiteral(".invalid");
             if (SafeFile::writeAtomically(kept, file.bytes).ok)
                 printLine(QStringLiteral("   The unreadable file is kept as ") + kept);
+        } else if (QFileInfo(path).isFile()) {
+            // A file that cannot be read (no permission, too large) cannot be copied either: it
+            // is moved aside whole, and when even that fails no save may overwrite it.
+            if (::rename(QFile::encodeName(path).constData(),
+                         QFile::encodeName(kept).constData()) == 0) {
+                printLine(QStringLiteral("   The unreadable file is kept as ") + kept);
+            } else {
+                m_keepUnreadableFile = true;
+                printLine(QStringLiteral("   The unreadable file stays as it is; settings will "
+                                         "not be saved over it."));
+            }
         }
         return;
     }
@@ -288,6 +304,12 @@ QByteArray AppSettings::encode() const
 void AppSettings::save()
 {
     const QString path = configPath();
+    if (m_keepUnreadableFile) {
+        printLine(QStringLiteral("❌ Failed to save config: %1 could not be read and is kept as it "
+                                 "is.")
+                      .arg(path));
+        return;
+    }
     // Non-finite numbers have no JSON form; the JSON writer would put null, which reads back as
     // "absent" and silently resets the value, so such a value fails the encoding instead.
     for (double value : {fontSize, width, height, xOffset, scrollSpeed, lastNonZeroScrollSpeed}) {

@@ -63,4 +63,7 @@ public:
 private:
     void loadSettings();
     QString configPath() const;
+
+    // config.json could be neither read nor moved aside: it is never overwritten then.
+    bool m_keepUnreadableFile = false;
 };

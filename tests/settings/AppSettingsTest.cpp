@@ -1,5 +1,6 @@
 #include "settings/AppSettings.h"
 
+#include "support/ChildProcess.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 
@@ -16,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testing::HasSubstr;
@@ -197,6 +199,68 @@ TEST(AppSettings, UndecodableFileKeepsEveryDefaultAndLeavesTheFileAlone)
         EXPECT_NO_THROW(parseFile(home.readFile(configRelativePath)));
         // What the user had survives the save of the defaults.
         EXPECT_EQ(home.readFile(QString(configRelativePath) + ".invalid"), QByteArray(json));
+    }
+}
+
+// A file that cannot even be read cannot be copied aside: it is moved aside whole, and where
+// even that is refused it is never saved over.
+TEST(AppSettings, UnreadableFileIsMovedAsideOrNeverOverwritten)
+{
+    const QByteArray mine = R"({"fontSize": 30, "hasCompletedOnboarding": true})";
+    const QByteArray huge = "{\"notePath\": \"" + QByteArray(3 * 1024 * 1024, 'x') + "\"}";
+    const struct
+    {
+        const char *why;
+        QByteArray bytes;
+        mode_t fileMode, folderMode;
+        bool unprivileged;
+        bool movedAside;
+    } cases[] = {
+        {"larger than any settings file", huge, 0600, 0700, false, true},
+        {"no permission to read", mine, 0200, 0700, true, true},
+        {"no permission to read in a read-only folder", mine, 0200, 0500, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("cuebrow");
+        const QString path = folder + "/config.json";
+        QDir().mkpath(folder);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        ::chmod(QFile::encodeName(path).constData(), c.fileMode);
+        const ChildProcess::Outcome outcome = ChildProcess::run([&](std::string &) {
+            if (c.unprivileged && ::geteuid() == 0 &&
+                !ChildProcess::becomeUnprivileged({dir.path(), folder, path}))
+                return ChildProcess::cannotSetUp;
+            ::chmod(QFile::encodeName(folder).constData(), c.folderMode);
+            AppSettings settings(path);
+            settings.width = 600;
+            settings.save();
+            return 0;
+        });
+        ASSERT_TRUE(outcome.finished);
+        if (outcome.exitCode == ChildProcess::cannotSetUp)
+            GTEST_SKIP() << "could not drop to an unprivileged user for the permission check";
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        ::chmod(QFile::encodeName(path).constData(), 0600);
+        ::chmod(QFile::encodeName(path + ".invalid").constData(), 0600);
+        EXPECT_THAT(outcome.output, HasSubstr("⚠️ Failed to load config: "));
+        QFile kept(path + ".invalid"), current(path);
+        if (c.movedAside) {
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << outcome.output;
+            EXPECT_EQ(kept.readAll(), c.bytes) << "what the user had is kept whole";
+            ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+            EXPECT_EQ(parseFile(current.readAll())["width"], 600) << "and saving goes on";
+        } else {
+            EXPECT_FALSE(kept.exists());
+            ASSERT_TRUE(current.open(QIODevice::ReadOnly));
+            EXPECT_EQ(current.readAll(), c.bytes) << "never overwritten with the defaults";
+            EXPECT_THAT(outcome.output, HasSubstr("❌ Failed to save config: "));
+        }
     }
 }
 

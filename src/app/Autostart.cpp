@@ -122,9 +122,11 @@ Result enable(const QString &executablePath)
         return {false, QStringLiteral("Cannot start %1 with the session: its path holds a control "
                                       "character.")
                            .arg(executablePath)};
+    // Missing folders are the user's alone whatever the umask: anyone who may write into
+    // ~/.config/autostart may make the session start a program of their choice.
     const QString folder = QFileInfo(path).path();
-    if (!QDir().mkpath(folder))
-        return {false, QStringLiteral("Could not create the folder %1.").arg(folder)};
+    if (const QString error = SafeFile::createPrivateFolder(folder); !error.isEmpty())
+        return {false, QStringLiteral("Could not create the folder %1: %2").arg(folder, error)};
     const SafeFile::WriteResult written = SafeFile::writeAtomically(path, text);
     if (!written.ok)
         return {false, QStringLiteral("Could not write %1: %2").arg(path, written.error)};

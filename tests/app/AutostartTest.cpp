@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 // An executable file at `path` under the home folder.
@@ -122,6 +124,33 @@ TEST(Autostart, FollowsXdgConfigHome)
     EXPECT_TRUE(Autostart::enable(QCoreApplication::applicationFilePath()).ok);
     EXPECT_TRUE(QFileInfo::exists(Autostart::entryPath()));
     EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/.config")));
+}
+
+TEST(Autostart, MissingFoldersAreTheUsersAloneWhateverTheUmask)
+{
+    const TempHome home;
+    // A folder that exists keeps the mode its owner gave it.
+    ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/shared")));
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path() + QStringLiteral("/shared")), 0755), 0);
+    const ScopedEnv nested("XDG_CONFIG_HOME", (home.path() + "/shared/config").toLocal8Bit());
+
+    const mode_t previous = ::umask(0);
+    const bool enabled = Autostart::enable(QCoreApplication::applicationFilePath()).ok;
+    ::umask(previous);
+    ASSERT_TRUE(enabled);
+
+    const auto modeOf = [&](const char *relative) {
+        struct stat info
+        {
+        };
+        ::stat(QFile::encodeName(home.path() + QLatin1Char('/') + QLatin1String(relative)), &info);
+        return info.st_mode & 07777;
+    };
+    EXPECT_EQ(modeOf("shared"), 0755u);
+    EXPECT_EQ(modeOf("shared/config"), 0700u);
+    EXPECT_EQ(modeOf("shared/config/autostart"), 0700u);
+    EXPECT_EQ(modeOf("shared/config/autostart/app.cuebrow.Cuebrow.desktop") & 0022, 0u)
+        << "nobody else may change what the session starts";
 }
 
 TEST(Autostart, FailuresLeaveEverythingAsItWasAndSaySo)

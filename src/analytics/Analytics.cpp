@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTimer>
 #include <QUuid>
@@ -40,6 +41,31 @@ QString truncatedText(double value)
     if (truncated <= -9.2e18)
         return QString::number(std::numeric_limits<qint64>::min());
     return QString::number(qint64(truncated));
+}
+// The log's own date form: date and time to the second with a zone ("Z" or "+09:00"). Qt's ISO
+// reader also takes fractions, a date alone, lower case or no zone at all (read as local time,
+// which moves the event by the zone's offset); such a log is not ours and is rejected.
+QDateTime logTimestamp(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(?:Z|([+-])(\\d{2}):(\\d{2}))$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return {};
+    const auto number = [&](int group) { return match.capturedView(group).toInt(); };
+    const QDate date(number(1), number(2), number(3));
+    const QTime time(number(4), number(5), number(6));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    int offsetSeconds = 0;
+    if (match.capturedLength(7) > 0) {
+        if (number(8) > 23 || number(9) > 59)
+            return {};
+        offsetSeconds = (number(8) * 60 + number(9)) * 60;
+        if (match.capturedView(7) == u'-')
+            offsetSeconds = -offsetSeconds;
+    }
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
 }
 } // namespace
 
@@ -139,7 +165,7 @@ std::optional<QList<AnalyticsEvent>> Analytics::decode(const QByteArray &bytes, 
             return fail(where + QStringLiteral("\"properties\" is missing or not an object."));
         AnalyticsEvent event;
         event.name = name.toString();
-        event.timestamp = QDateTime::fromString(timestamp.toString(), Qt::ISODate);
+        event.timestamp = logTimestamp(timestamp.toString());
         if (!event.timestamp.isValid())
             return fail(where + QStringLiteral("\"timestamp\" is not an ISO 8601 date."));
         const QJsonObject propertyObject = properties.toObject();

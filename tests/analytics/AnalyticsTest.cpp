@@ -2,6 +2,7 @@
 
 #include "analytics/TelemetryDeckClient.h"
 #include "settings/AppSettings.h"
+#include "support/ScopedEnv.h"
 #include "support/TempHome.h"
 
 #include <QJsonArray>
@@ -176,6 +177,51 @@ TEST(Analytics, HistoryKeepsThirtyDaysAndAMalformedLogIsRejectedWhole)
         analytics->track(QStringLiteral("window_hidden"));
         analytics->flush();
         EXPECT_EQ(names(fixture.logged()), QStringList{"window_hidden"}) << c.why;
+    }
+}
+
+// Only the log's own form is read; anything Qt's lenient ISO reader would also take (and some
+// of it move by the local zone) rejects the whole log.
+TEST(Analytics, TimestampsAreReadOnlyInTheLogsOwnForm)
+{
+    const ScopedEnv zone("TZ", QByteArray("Asia/Tokyo"));
+    const struct
+    {
+        const char *timestamp;
+        const char *utc; // nullptr: the log is rejected
+    } cases[] = {
+        {"2025-03-01T09:30:00Z", "2025-03-01T09:30:00Z"},
+        {"2025-03-01T18:30:00+09:00", "2025-03-01T09:30:00Z"},
+        {"2025-03-01T05:00:00-04:30", "2025-03-01T09:30:00Z"},
+        {"2024-02-29T23:59:59Z", "2024-02-29T23:59:59Z"},
+        {"2025-03-01T09:30:00", nullptr},
+        {"2025-03-01T09:30:00.250Z", nullptr},
+        {"2025-03-01", nullptr},
+        {"2025-03-01t09:30:00z", nullptr},
+        {"2025-03-01T09:30Z", nullptr},
+        {"2025-03-01 09:30:00Z", nullptr},
+        {"2025-02-30T09:30:00Z", nullptr},
+        {"2025-03-01T24:00:00Z", nullptr},
+        {"2025-03-01T09:30:60Z", nullptr},
+        {"2025-03-01T09:30:00+0900", nullptr},
+        {"2025-03-01T09:30:00+24:00", nullptr},
+        {" 2025-03-01T09:30:00Z", nullptr},
+        {"+2025-03-01T09:30:00Z", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.timestamp);
+        const QByteArray log =
+            QByteArray(R"([{"name":"x","timestamp":")") + c.timestamp + R"(","properties":{}}])";
+        QString error;
+        const auto events = Analytics::decode(log, &error);
+        if (!c.utc) {
+            EXPECT_FALSE(events);
+            EXPECT_FALSE(error.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(events) << error.toStdString();
+        ASSERT_EQ(events->size(), 1);
+        EXPECT_EQ(events->front().timestamp.toUTC().toString(Qt::ISODate), c.utc);
     }
 }
 

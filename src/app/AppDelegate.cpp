@@ -248,12 +248,13 @@ void AppDelegate::setupShortcuts()
 void AppDelegate::checkAccessibility()
 {
     const bool granted = m_globalInput->hasAccess();
-    if (granted == m_lastKnownAccessibilityState)
-        return;
-    m_lastKnownAccessibilityState = granted;
-    Analytics::shared().trackPermissionStatus(QStringLiteral("accessibility"), granted);
-    // A withdrawn permission is only recorded: what was installed stays.
-    if (granted)
+    if (granted != m_lastKnownAccessibilityState) {
+        m_lastKnownAccessibilityState = granted;
+        Analytics::shared().trackPermissionStatus(QStringLiteral("accessibility"), granted);
+    }
+    // A withdrawn permission is only recorded: what was installed stays. Grabs another client
+    // held are tried again on every check, since nothing tells when that client lets go.
+    if (granted && (!m_globalInput->hasToggleShortcut() || !m_globalInput->hasPointerGestures()))
         trySetupGlobalShortcuts();
 }
 
@@ -261,8 +262,15 @@ void AppDelegate::trySetupGlobalShortcuts()
 {
     if (!m_globalInput->hasAccess())
         return;
-    if (!m_globalInput->hasToggleShortcut() && !m_globalInput->installToggleShortcut()) {
-        printLine(QStringLiteral("Failed to install the global shortcut Ctrl+Shift+Super+T"));
+    if (!m_globalInput->hasToggleShortcut()) {
+        if (m_globalInput->installToggleShortcut()) {
+            if (m_toggleShortcutRefused)
+                printLine(QStringLiteral("The global shortcut Ctrl+Shift+Super+T works again"));
+            m_toggleShortcutRefused = false;
+        } else if (!m_toggleShortcutRefused) {
+            printLine(QStringLiteral("Failed to install the global shortcut Ctrl+Shift+Super+T"));
+            m_toggleShortcutRefused = true;
+        }
     }
     setupGlobalScrollEventTap();
 }
@@ -271,9 +279,15 @@ void AppDelegate::setupGlobalScrollEventTap()
 {
     if (m_globalInput->hasPointerGestures())
         return;
-    // Refused grabs leave nothing behind, so the next granted permission tries again.
-    if (!m_globalInput->installPointerGestures()) {
+    // Refused grabs leave nothing behind, so a later check tries again; each change is told once.
+    if (m_globalInput->installPointerGestures()) {
+        if (m_pointerGesturesRefused)
+            printLine(
+                QStringLiteral("The global gestures (Ctrl + Scroll, Ctrl + click) work again"));
+        m_pointerGesturesRefused = false;
+    } else if (!m_pointerGesturesRefused) {
         printLine(QStringLiteral("Failed to create scroll event tap"));
+        m_pointerGesturesRefused = true;
     }
 }
 

@@ -115,5 +115,8 @@ private:
     std::unique_ptr<GlobalInput> m_globalInput;
     QTimer *m_accessibilityPollTimer = nullptr;
     bool m_lastKnownAccessibilityState = false;
+    // Whether a refusal of the grabs was told, so that it is told once and so is their return.
+    bool m_toggleShortcutRefused = false;
+    bool m_pointerGesturesRefused = false;
     QString m_screenshotPath;
 };

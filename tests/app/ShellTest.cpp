@@ -344,3 +344,41 @@ TEST_F(Shell, RefusedGrabsAreReportedAndTriedAgainOnTheNextGrant)
     EXPECT_TRUE(testwait::until([&] { return input->hasPointerGestures(); }));
     EXPECT_TRUE(input->hasToggleShortcut());
 }
+
+// On X11 nothing announces that the client holding the grabs let go: the check tries again
+// while they are missing, tells the refusal once and their return once.
+TEST_F(Shell, GrabsRefusedAtStartAreTakenOnceTheirHolderLetsGo)
+{
+    GlobalInput::setFactoryForTesting([this] {
+        auto input = std::make_unique<FakeGlobalInput>();
+        input->refuseGrabs = true;
+        fakes.globalInput = input.get();
+        return input;
+    });
+    testing::internal::CaptureStdout();
+    launch();
+    FakeGlobalInput *input = fakes.globalInput;
+    ASSERT_NE(input, nullptr);
+    delegate->accessibilityPollTimer()->setInterval(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input->pointerGestureInstalls >= 4; }, 10000))
+        << "the checks try again while the grabs are held elsewhere";
+    input->refuseGrabs = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return input->hasPointerGestures() && input->hasToggleShortcut(); }, 10000));
+    const int installs = input->pointerGestureInstalls + input->toggleShortcutInstalls;
+    QTest::qWait(100);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(input->pointerGestureInstalls + input->toggleShortcutInstalls, installs)
+        << "nothing more is tried once both are had";
+    const auto count = [&](const std::string &line) {
+        size_t n = 0;
+        for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Failed to create scroll event tap\n"), 1u) << output;
+    EXPECT_EQ(count("Failed to install the global shortcut Ctrl+Shift+Super+T\n"), 1u) << output;
+    EXPECT_EQ(count("The global gestures (Ctrl + Scroll, Ctrl + click) work again\n"), 1u)
+        << output;
+    EXPECT_EQ(count("The global shortcut Ctrl+Shift+Super+T works again\n"), 1u) << output;
+}

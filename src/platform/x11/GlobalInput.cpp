@@ -19,6 +19,9 @@ constexpr xcb_keysym_t keysymT = 0x74;
 constexpr xcb_keysym_t keysymNumLock = 0xff7f;
 constexpr xcb_keysym_t keysymSuperL = 0xffeb;
 constexpr xcb_keysym_t keysymSuperR = 0xffec;
+// AltGr, as layouts map it: the third level's shift, or the older mode switch.
+constexpr xcb_keysym_t keysymLevel3Shift = 0xfe03;
+constexpr xcb_keysym_t keysymModeSwitch = 0xff7e;
 
 // Wheel up and down, middle, right and back.
 constexpr xcb_button_t wheelUp = 4;
@@ -150,10 +153,10 @@ public:
         xcb_connection_t *connection = XcbSupport::appConnection();
         if (!connection || !readKeyboard(connection))
             return false;
-        // "Control held": whatever else is down or locked.
-        m_pointerModifiers =
-            combinations(XCB_MOD_MASK_CONTROL, {XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_LOCK,
-                                                XCB_MOD_MASK_1, m_numLockMask, m_superMask});
+        // "Control held": whatever else is down or locked, AltGr included.
+        m_pointerModifiers = combinations(
+            XCB_MOD_MASK_CONTROL, {XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_1,
+                                   m_numLockMask, m_superMask, m_level3Mask, m_modeSwitchMask});
         std::vector<xcb_void_cookie_t> cookies;
         for (const xcb_window_t root : rootWindows(connection))
             for (const xcb_button_t button : gestureButtons)
@@ -228,6 +231,8 @@ private:
         for (xcb_keycode_t code : keycodesFor(symbols, keysymSuperR))
             super.push_back(code);
         m_superMask = modifierMaskFor(connection, super);
+        m_level3Mask = modifierMaskFor(connection, keycodesFor(symbols, keysymLevel3Shift));
+        m_modeSwitchMask = modifierMaskFor(connection, keycodesFor(symbols, keysymModeSwitch));
         xcb_key_symbols_free(symbols);
         m_roots = rootWindows(connection);
         m_keyboardRead = true;
@@ -283,6 +288,8 @@ private:
     std::vector<uint16_t> m_pointerModifiers;
     uint16_t m_numLockMask = 0;
     uint16_t m_superMask = 0;
+    uint16_t m_level3Mask = 0;
+    uint16_t m_modeSwitchMask = 0;
 };
 
 } // namespace

@@ -117,6 +117,8 @@ void AppDelegate::applicationDidFinishLaunching()
     };
     connect(m_sourceManager.get(), &SourceManager::activeSourceDidChange, this,
             [this](SourceType type) { m_prompterWindow->updateSourceIndicator(type); });
+    connect(m_sourceManager.get(), &SourceManager::clipboardPasteFinished, m_sourceManager.get(),
+            &SourceManager::trackPaste);
     m_prompterWindow->updateSourceIndicator(m_settings->activeSourceType);
 
     const QVariant appId = BundleInfo::infoDictionary().value(BundleInfo::telemetryAppIdKey);
@@ -319,9 +321,9 @@ void AppDelegate::pasteIntoPrompter()
         m_prompterWindow->updateSourceIndicator(SourceType::clipboard);
         refreshConfigWindow();
     }
-    // Without text on the clipboard the prompter keeps what it shows, and that is counted.
+    // Without text on the clipboard the prompter keeps what it shows, and that is counted, once
+    // the clipboard answered (clipboardPasteFinished).
     m_sourceManager->pasteFromClipboard();
-    m_sourceManager->trackPaste();
 }
 
 void AppDelegate::startApp()

@@ -6,6 +6,10 @@
 #include "settings/StandardOutput.h"
 #include "sources/TextFile.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThreadPool>
+
 ClipboardSource::ClipboardSource(Clipboard *clipboard)
     : m_clipboard(clipboard)
 {}
@@ -18,11 +22,27 @@ QString ClipboardSource::contentFilePath()
 std::optional<QString> ClipboardSource::pasteFromClipboard()
 {
     const Clipboard &clipboard = m_clipboard ? *m_clipboard : Clipboard::current();
-    std::optional<QString> text = clipboard.plainText();
+    return paste(clipboard.plainText());
+}
+
+void ClipboardSource::requestClipboardText(
+    QObject *context, std::function<void(std::optional<QString>, bool gaveUp)> done) const
+{
+    const Clipboard &clipboard = m_clipboard ? *m_clipboard : Clipboard::current();
+    clipboard.requestPlainText(
+        context, [done = std::move(done)](std::optional<QString> text, Clipboard::Outcome outcome) {
+            done(std::move(text), outcome == Clipboard::Outcome::gaveUp);
+        });
+}
+
+std::optional<QString> ClipboardSource::paste(std::optional<QString> text)
+{
     // Blanks and line feeds alone are a script too; only no text at all is refused.
     if (!text || text->isEmpty())
         return std::nullopt;
     m_currentContent = *text;
+    // A stored script still being read is older than this paste.
+    ++*m_generation;
     persistContent(*text);
     if (m_watchCallback) {
         const ContentCallback callback = m_watchCallback;
@@ -33,17 +53,48 @@ std::optional<QString> ClipboardSource::pasteFromClipboard()
 
 ContentReadResult ClipboardSource::readContent()
 {
-    if (auto text = loadPersistedContent())
-        return ContentReadResult::success(*text);
+    ContentReadResult read = readUtf8File(contentFilePath());
+    if (read.ok())
+        return read;
     return ContentReadResult::failure(ContentSourceError::noContent());
 }
 
 void ClipboardSource::startWatching(ContentCallback onChange)
 {
     m_watchCallback = std::move(onChange);
+    const int generation = ++*m_generation;
+    // A script of a few megabytes reads in moments; a larger one is read on a pool thread, so
+    // that a start never waits on it, and arrives when it is read unless a paste or a stop came
+    // first.
+    if (QFileInfo(contentFilePath()).size() <= readAtOnceBytes) {
+        deliverStored(readUtf8File(contentFilePath()));
+        return;
+    }
+    QThreadPool::globalInstance()->start(
+        [this, path = contentFilePath(), generation, alive = std::weak_ptr<int>(m_generation)] {
+            ContentReadResult read = readUtf8File(path);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [this, generation, alive, read = std::move(read)] {
+                    const std::shared_ptr<int> current = alive.lock();
+                    if (current && *current == generation)
+                        deliverStored(read);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void ClipboardSource::stopWatching()
+{
+    m_watchCallback = nullptr;
+    ++*m_generation;
+}
+
+void ClipboardSource::deliverStored(const ContentReadResult &read)
+{
     // The callback may replace or stop this source, so it gets its own copy.
     const ContentCallback callback = m_watchCallback;
-    const std::optional<QString> stored = loadPersistedContent();
+    const std::optional<QString> stored = storedText(read);
     if (stored && !stored->isEmpty()) {
         m_currentContent = *stored;
         if (callback)
@@ -53,17 +104,24 @@ void ClipboardSource::startWatching(ContentCallback onChange)
     }
 }
 
-void ClipboardSource::stopWatching()
+std::optional<QString> ClipboardSource::storedText(const ContentReadResult &read)
 {
-    m_watchCallback = nullptr;
-}
-
-std::optional<QString> ClipboardSource::loadPersistedContent()
-{
-    const ContentReadResult result = readUtf8File(contentFilePath());
-    if (!result.ok())
-        return std::nullopt;
-    return result.text();
+    if (read.ok()) {
+        m_reportedReadFailure.clear();
+        return read.text();
+    }
+    // Said once for as long as the same failure lasts; the file stays until the next paste.
+    const std::optional<ContentSourceError> own = read.sourceError();
+    const QString why = own && own->kind() == ContentSourceError::Kind::noContent
+                            ? QString()
+                            : read.errorDescription();
+    if (!why.isEmpty() && why != m_reportedReadFailure)
+        printLine(
+            QStringLiteral("⚠️ The stored script could not be read, so the prompter waits "
+                           "for a paste (the file is kept as it is): ") +
+            why);
+    m_reportedReadFailure = why;
+    return std::nullopt;
 }
 
 void ClipboardSource::persistContent(const QString &text)

@@ -1,8 +1,10 @@
 #include "sources/SourceManager.h"
 
 #include "analytics/Analytics.h"
+#include "platform/Clipboard.h"
 #include "render/MarkdownRenderer.h"
 #include "settings/AppSettings.h"
+#include "settings/StandardOutput.h"
 #include "sources/AppleNotesSource.h"
 #include "sources/ClipboardSource.h"
 
@@ -80,11 +82,26 @@ void SourceManager::pasteFromClipboard()
     auto *clipboard = dynamic_cast<ClipboardSource *>(it->second.get());
     if (!clipboard)
         return;
-    const std::optional<QString> text = clipboard->pasteFromClipboard();
-    if (!text)
-        return;
-    if (m_settings.activeSourceType == SourceType::clipboard)
-        handleContentUpdate(*text);
+    // The clipboard's owner answers when it answers; meanwhile the app goes on. A later paste
+    // supersedes one still waiting.
+    const int request = ++m_pasteRequests;
+    clipboard->requestClipboardText(this, [this, request](std::optional<QString> text,
+                                                          bool gaveUp) {
+        if (request != m_pasteRequests)
+            return;
+        if (gaveUp)
+            printLine(QStringLiteral("Nothing pasted: the program holding the clipboard did not "
+                                     "answer within %1 s.")
+                          .arg(Clipboard::ownerTimeoutMs / 1000));
+        const auto source = sources.find(SourceType::clipboard);
+        auto *clipboard = source == sources.end()
+                              ? nullptr
+                              : dynamic_cast<ClipboardSource *>(source->second.get());
+        const std::optional<QString> pasted = clipboard ? clipboard->paste(text) : std::nullopt;
+        if (pasted && m_settings.activeSourceType == SourceType::clipboard)
+            handleContentUpdate(*pasted);
+        emit clipboardPasteFinished();
+    });
 }
 
 void SourceManager::trackPaste()

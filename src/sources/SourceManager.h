@@ -45,7 +45,8 @@ public:
     void cycleSource();
     // Disabling the active source falls back to the clipboard, which is started.
     void setSourceEnabled(SourceType type, bool enabled);
-    // Takes the clipboard's text into the clipboard source.
+    // Takes the clipboard's text into the clipboard source once the clipboard's owner answers
+    // (at once with a clipboard that needs no waiting); clipboardPasteFinished() follows.
     void pasteFromClipboard();
     // Records the paste with the words of the current text, counted beside the window and after
     // the content events before it.
@@ -56,6 +57,8 @@ public:
 signals:
     void activeSourceDidChange(SourceType sourceType);
     void contentDidUpdate(const QString &content);
+    // A paste ended: the text, if any, is in the clipboard source (and shown when it is active).
+    void clipboardPasteFinished();
 
 private:
     void handleContentUpdate(const QString &text);
@@ -63,6 +66,8 @@ private:
     AppSettings &m_settings;
     std::shared_ptr<ContentSource> m_activeSource;
     QString m_currentContent;
+    // Numbers pastes, so that only the latest one's answer counts.
+    int m_pasteRequests = 0;
     // One thread counts the words of each text for analytics, in the order the texts came, so
     // that a long script never holds up the main thread and the events keep their order.
     QThreadPool m_wordCounter;

@@ -2,12 +2,17 @@
 
 #include "platform/Clipboard.h"
 #include "sources/SourceTestSupport.h"
+#include "sources/TextFile.h"
 #include "support/TempHome.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -176,4 +181,92 @@ TEST_F(ClipboardSourceTest, DefaultClipboardIsTheInstalledOne)
     ClipboardSource source;
     EXPECT_EQ(source.pasteFromClipboard(), "From the installed clipboard");
     Clipboard::setForTesting(nullptr);
+}
+
+// A stored script that cannot be used leaves the placeholder, as before, but says why, once for
+// as long as it lasts, and the file stays as it was for the user to recover.
+TEST_F(ClipboardSourceTest, StoredScriptThatCannotBeReadIsToldOnceAndKept)
+{
+    const QString path = home.path() + '/' + storedFile;
+    const struct
+    {
+        const char *name;
+        std::function<void()> arrange;
+        const char *why;
+    } cases[] = {
+        {"not UTF-8", [&] { home.writeFile(storedFile, "Caf\xe9 \xff"); }, "not valid UTF-8"},
+        {"a pipe",
+         [&] {
+             QDir().mkpath(QFileInfo(path).path());
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+         },
+         "Not a regular file"},
+        {"larger than any script (sparse)",
+         [&] {
+             home.writeFile(storedFile, "");
+             ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), maxScriptBytes + 1), 0);
+         },
+         "larger than 256 MiB"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        c.arrange();
+        struct stat before
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+
+        testing::internal::CaptureStdout();
+        ClipboardSource source(&clipboard);
+        Received received;
+        for (int start = 0; start < 2; ++start) {
+            source.startWatching(received.callback());
+            ASSERT_TRUE(waitUntil([&] { return received.count() == start + 1; }));
+            source.stopWatching();
+        }
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(*received.texts, (QStringList{"PLACEHOLDER", "PLACEHOLDER"}));
+        const std::string line = "⚠️ The stored script could not be read";
+        ASSERT_NE(output.find(line), std::string::npos) << output;
+        EXPECT_EQ(output.find(line), output.rfind(line)) << "told once: " << output;
+        EXPECT_NE(output.find(c.why), std::string::npos) << output;
+
+        struct stat after
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file is kept";
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        QFile::remove(path);
+    }
+}
+
+// A stored script of many megabytes is read away from the caller's thread and arrives later;
+// a paste made meanwhile is newer and is not replaced by it.
+TEST_F(ClipboardSourceTest, LargeStoredScriptArrivesLaterAndNeverOverAPaste)
+{
+    const QByteArray script =
+        QByteArray("Long script. ").repeated(ClipboardSource::readAtOnceBytes / 10);
+    home.writeFile(storedFile, script);
+    {
+        ClipboardSource source(&clipboard);
+        Received received;
+        source.startWatching(received.callback());
+        EXPECT_EQ(received.count(), 0) << "the start does not wait for the read";
+        ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }));
+        EXPECT_EQ(received.last().toUtf8(), script);
+        EXPECT_EQ(source.currentContent().size(), script.size());
+    }
+    ClipboardSource source(&clipboard);
+    Received received;
+    source.startWatching(received.callback());
+    clipboard.text = QStringLiteral("Pasted while reading");
+    ASSERT_EQ(source.pasteFromClipboard(), clipboard.text);
+    // The background read ends and is dropped: waited for through the pool it ran on.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(60000));
+    settle();
+    EXPECT_EQ(*received.texts, QStringList{"Pasted while reading"});
+    EXPECT_EQ(source.currentContent(), "Pasted while reading");
 }

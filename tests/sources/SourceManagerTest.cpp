@@ -218,6 +218,63 @@ TEST_F(SourceManagerTest, PasteWhileTheClipboardWatchesArrivesTwice)
     EXPECT_EQ(delivered.size(), 2u);
 }
 
+// A clipboard whose owner answers when the test says so, as a slow or hung program would.
+class SlowClipboard final : public Clipboard
+{
+public:
+    std::optional<QString> plainText() const override { return std::nullopt; }
+    void requestPlainText(QObject *, TextCallback done) const override
+    {
+        pending.push_back(std::move(done));
+    }
+    mutable std::vector<TextCallback> pending;
+};
+
+TEST(SourceManager, APasteArrivesWhenTheClipboardAnswersOrSaysItGaveUp)
+{
+    TempHome home;
+    SlowClipboard clipboard;
+    AppSettings settings;
+    SourceManager manager(settings);
+    manager.sources[SourceType::clipboard] = std::make_shared<ClipboardSource>(&clipboard);
+    std::vector<QString> delivered;
+    manager.onContentUpdate = [&](const QString &text) { delivered.push_back(text); };
+    manager.setActiveSource(SourceType::clipboard);
+    manager.startWatching();
+    delivered.clear();
+    QSignalSpy finished(&manager, &SourceManager::clipboardPasteFinished);
+
+    manager.pasteFromClipboard();
+    ASSERT_EQ(clipboard.pending.size(), 1u);
+    EXPECT_TRUE(delivered.empty()) << "nothing waits for the owner";
+    EXPECT_EQ(finished.count(), 0);
+    clipboard.pending[0](QStringLiteral("Late answer"), Clipboard::Outcome::answered);
+    // Once from the watching clipboard source, once from the paste itself.
+    EXPECT_EQ(delivered, (std::vector<QString>{"Late answer", "Late answer"}));
+    EXPECT_EQ(finished.count(), 1);
+
+    // A second paste while the first still waits: only the latest counts.
+    manager.pasteFromClipboard();
+    manager.pasteFromClipboard();
+    ASSERT_EQ(clipboard.pending.size(), 3u);
+    clipboard.pending[2](QStringLiteral("Newest"), Clipboard::Outcome::answered);
+    clipboard.pending[1](QStringLiteral("Superseded"), Clipboard::Outcome::answered);
+    EXPECT_EQ(delivered,
+              (std::vector<QString>{"Late answer", "Late answer", "Newest", "Newest"}));
+    EXPECT_EQ(finished.count(), 2);
+
+    testing::internal::CaptureStdout();
+    manager.pasteFromClipboard();
+    clipboard.pending[3](std::nullopt, Clipboard::Outcome::gaveUp);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("Nothing pasted: the program holding the clipboard did not answer"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(delivered.size(), 4u) << "the prompter keeps what it shows";
+    EXPECT_EQ(finished.count(), 3) << "a paste that gave up still ends";
+    EXPECT_EQ(home.readFile("Library/Application Support/Cuebrow/clipboard-content.md"), "Newest");
+}
+
 TEST_F(SourceManagerTest, AppleNotesConfigIsStoredAndCleared)
 {
     manager.updateAppleNotesConfig(AppleNotesConfiguration{"n1", "Talk"});

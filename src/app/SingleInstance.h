@@ -3,41 +3,71 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
+class QSocketNotifier;
 
-class QLocalServer;
-
-// One Cuebrow per user session. The first start listens on a local socket only its user may open;
-// a later start asks it to show itself and ends. A socket left by a run that crashed is taken over.
+// One Cuebrow per display and per home. The first start holds a lock in the settings folder
+// (the kernel drops it when the process ends, however it ends) and listens on a socket in a
+// folder only its user may enter; a later start on the same display asks it to show itself and
+// ends. A start for the same home on another display is refused: two instances would overwrite
+// each other's settings.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Role { primary, secondary };
+    enum class Role {
+        primary,   // this process is the one instance
+        secondary, // the running one was asked to show itself: end with success
+        refused,   // another instance holds the home or does not answer: end with failure
+    };
 
-    // `name` is the socket's name, usually sessionName().
-    explicit SingleInstance(QString name, QObject *parent = nullptr);
+    // `socketPath` is the socket (empty: none, the lock alone keeps one instance per home),
+    // `lockPath` the home's lock file (empty: none), `display` this start's display as
+    // displayKey() gives it.
+    explicit SingleInstance(QString socketPath, QString lockPath = {}, QString display = {},
+                            QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // Either becomes the one instance (listening from now on) or, when another one answers,
-    // asks it to show itself: then the caller ends. A failure to listen falls back to primary
-    // without the socket, so the app still runs.
+    // Becomes the one instance (listening from now on), or asks the running one on this display
+    // to show itself, or finds the home taken elsewhere (message() says where). A failure to
+    // listen still makes this the primary, so the app runs.
     Role claim();
-    const QString &name() const { return m_name; }
+    const QString &name() const { return m_socketPath; }
+    // Why claim() refused, for the user.
+    const QString &message() const { return m_message; }
 
-    // The socket for this user and display: "$XDG_RUNTIME_DIR/cuebrow-_0" for DISPLAY ":0", or
-    // "cuebrow-1000-_0" in the temporary folder without a runtime folder.
+    // The socket of this user and display: in $XDG_RUNTIME_DIR when it is the user's own, else
+    // in a folder of the temporary folder made for the user alone. Empty when no such folder
+    // can be had (one another user made, say): then there is no socket.
     static QString sessionName();
+    // The display as one name however it is spelt: ":51", ":51.0" and "unix:51" are ":51".
+    static QString displayKey(const QString &display);
+    // This start's display ($DISPLAY, else $WAYLAND_DISPLAY) as displayKey() gives it.
+    static QString currentDisplay();
+    // The home's lock, beside config.json.
+    static QString homeLockPath();
+
+    // How long a connection may take to send its request before it is dropped.
+    static constexpr int requestTimeoutMs = 2000;
 
 signals:
     // A later start asked the running one to show itself.
     void showRequested();
 
 private:
+    enum class Probe { answered, none, busy };
+    Probe askToShow();
+    bool lockHome(QString *holder);
     bool listen();
-    void readRequest();
+    void acceptConnections();
+    void serve(int fd);
 
-    QString m_name;
-    std::unique_ptr<QLocalServer> m_server;
+    QString m_socketPath;
+    QString m_lockPath;
+    QString m_display;
+    QString m_message;
+    int m_lockFd = -1;
+    int m_listenFd = -1;
+    unsigned long m_socketInode = 0;
+    QSocketNotifier *m_acceptNotifier = nullptr;
 };

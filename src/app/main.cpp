@@ -109,11 +109,20 @@ int main(int argc, char *argv[])
     if (forcedX11)
         qunsetenv("QT_QPA_PLATFORM");
 
-    // --- One instance per user session: a second start shows the running prompter and ends,
-    // so a prompter hidden on a desktop without a tray is never out of reach.
-    SingleInstance instance(SingleInstance::sessionName());
-    if (instance.claim() == SingleInstance::Role::secondary)
+    // --- One instance per display and per home: a second start on the same display shows the
+    // running prompter and ends, so a prompter hidden on a desktop without a tray is never out of
+    // reach; a start for the same home elsewhere says where Cuebrow runs and fails.
+    SingleInstance instance(SingleInstance::sessionName(), SingleInstance::homeLockPath(),
+                            SingleInstance::currentDisplay());
+    switch (instance.claim()) {
+    case SingleInstance::Role::secondary:
         return 0;
+    case SingleInstance::Role::refused:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.message()));
+        return 1;
+    case SingleInstance::Role::primary:
+        break;
+    }
 
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate,

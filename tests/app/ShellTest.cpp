@@ -360,11 +360,11 @@ TEST_F(Shell, GrabsRefusedAtStartAreTakenOnceTheirHolderLetsGo)
     FakeGlobalInput *input = fakes.globalInput;
     ASSERT_NE(input, nullptr);
     delegate->accessibilityPollTimer()->setInterval(10);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return input->pointerGestureInstalls >= 4; }, 10000))
+    ASSERT_TRUE(testwait::until([&] { return input->pointerGestureInstalls >= 4; }))
         << "the checks try again while the grabs are held elsewhere";
     input->refuseGrabs = false;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return input->hasPointerGestures() && input->hasToggleShortcut(); }, 10000));
+    ASSERT_TRUE(
+        testwait::until([&] { return input->hasPointerGestures() && input->hasToggleShortcut(); }));
     const int installs = input->pointerGestureInstalls + input->toggleShortcutInstalls;
     QTest::qWait(100);
     const std::string output = testing::internal::GetCapturedStdout();

@@ -366,7 +366,7 @@ TEST_F(Shell, GrabsRefusedAtStartAreTakenOnceTheirHolderLetsGo)
     ASSERT_TRUE(
         testwait::until([&] { return input->hasPointerGestures() && input->hasToggleShortcut(); }));
     const int installs = input->pointerGestureInstalls + input->toggleShortcutInstalls;
-    QTest::qWait(100);
+    ASSERT_TRUE(waitForAccessLooks(*input));
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(input->pointerGestureInstalls + input->toggleShortcutInstalls, installs)
         << "nothing more is tried once both are had";

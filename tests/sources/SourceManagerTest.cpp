@@ -259,8 +259,7 @@ TEST(SourceManager, APasteArrivesWhenTheClipboardAnswersOrSaysItGaveUp)
     ASSERT_EQ(clipboard.pending.size(), 3u);
     clipboard.pending[2](QStringLiteral("Newest"), Clipboard::Outcome::answered);
     clipboard.pending[1](QStringLiteral("Superseded"), Clipboard::Outcome::answered);
-    EXPECT_EQ(delivered,
-              (std::vector<QString>{"Late answer", "Late answer", "Newest", "Newest"}));
+    EXPECT_EQ(delivered, (std::vector<QString>{"Late answer", "Late answer", "Newest", "Newest"}));
     EXPECT_EQ(finished.count(), 2);
 
     testing::internal::CaptureStdout();

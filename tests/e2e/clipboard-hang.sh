@@ -81,6 +81,19 @@ waitfor 200 grep -q 'Nothing pasted: the program holding the clipboard did not a
 [[ $(cat "$stored") == 'Pasted after the owner woke' ]] || fail "the stored script changed"
 kill -CONT "$owner"
 
+# 4. A long text comes from its owner in pieces (INCR): all of it arrives, byte for byte.
+kill "$owner"
+wait "$owner" 2>/dev/null || true
+for i in $(seq 1 40000); do echo "Line $i of a long pasted script, with caf\u00e9 and more words."; done \
+  >"$work/long.txt"
+xclip -selection clipboard -quiet -i "$work/long.txt" >/dev/null 2>&1 &
+pids+=($!)
+waitfor 50 bash -c 'xclip -selection clipboard -o 2>/dev/null | head -1 | grep -q "Line 1 "' \
+  || fail "xclip does not hold the long text"
+xdotool windowfocus "$prompter"
+xdotool key ctrl+v
+waitfor 200 cmp -s "$stored" "$work/long.txt" || fail "the long paste did not arrive whole"
+
 kill "$app_pid"
 wait "$app_pid" || fail "cuebrow did not end cleanly"
 app_pid=

@@ -473,8 +473,11 @@ TEST(AppleNotesSourceTest, AReadOfANoteNoLongerSelectedIsNotShown)
     source.setConfiguration(note("new"));
     osascript.stopHanging();
     osascript.answer("<div>New note</div>");
+    const qint64 pid = osascript.hangingPid();
     osascript.killHanging();
-    ASSERT_TRUE(waitUntil([&] { return !AppleNotesSourceProbe::reading(source); }));
+    ASSERT_TRUE(waitUntil([&] { return !AppleNotesSourceProbe::reading(source); }))
+        << "stand-in " << pid << (processAlive(pid) ? " still runs" : " has ended") << " after "
+        << osascript.runs() << " run(s)";
     settle();
     EXPECT_EQ(received.count(), 0);
 

@@ -8,6 +8,9 @@
 # a log line), then checks.
 #
 #   work                       a private folder, removed at exit
+#   HOME                       $work/home to begin with (a test may point it elsewhere in $work);
+#                              the XDG folders follow it, and XDG_RUNTIME_DIR is $work/runtime,
+#                              so no test touches the real home or meets another's instance
 #   app_pid, pids              the app the test runs and every other program it starts: all are
 #                              ended and waited for at exit
 #   fail MESSAGE               ends the test: MESSAGE, the end of $work/log and, when
@@ -45,6 +48,11 @@ exec {e2e_stderr}>&2
 pids=()
 app_pid=
 e2e_wait_seconds=$(wait_limit_seconds)
+export HOME="$work/home"
+mkdir -p "$HOME"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 e2e_cleanup() {
   # Ended and waited for before the folder goes, so that nothing is still writing into it.
   local pid

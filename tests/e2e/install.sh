@@ -79,7 +79,6 @@ stop_app TERM || true
 # 5. --autostart on writes a valid entry that starts this binary; off removes it, and the home
 # folder is as it was (the user's own autostart entries included).
 export HOME="$work/home-autostart"
-unset XDG_CONFIG_HOME
 mkdir -p "$HOME/.config/autostart" "$HOME/Documents"
 echo "[Desktop Entry]" >"$HOME/.config/autostart/other.desktop"
 echo "notes" >"$HOME/Documents/talk.md"

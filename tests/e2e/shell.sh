@@ -12,10 +12,6 @@ if [[ -n "${CUEBROW_E2E_WM:-}" ]]; then
   wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
   wait_for "$CUEBROW_E2E_WM did not start" wm_running
 fi
-export HOME="$work/home"
-# The instance socket lives in a runtime folder of this test alone.
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 past_welcome
 for i in $(seq 1 80); do echo "Line $i of the talk, long enough to need scrolling."; echo; done |
   put_support_file clipboard-content.md

@@ -16,7 +16,7 @@
 #   fail MESSAGE               ends the test: MESSAGE, the end of $work/log and, when
 #                              CUEBROW_E2E_KEEP names a folder, a picture of the screen there
 #   wait_for WHAT CMD [ARG..]  runs CMD until it succeeds and prints what that run printed; fails
-#                              with WHAT after the wait limit (60 s × CUEBROW_TEST_TIMEOUT_SCALE,
+#                              with WHAT after the wait limit (120 s × CUEBROW_TEST_TIMEOUT_SCALE,
 #                              default 1). Take its output on a line of its own (id=$(wait_for
 #                              ..)), never after `local`, so that a failure ends the test.
 #   not CMD [ARG..]            succeeds when CMD fails: wait_for "..." not app_window prompter

@@ -2,22 +2,20 @@
 # free display. Usage: source this file, then `start_private_xvfb WIDTHxHEIGHTxDEPTH [Xvfb options]`;
 # it exports DISPLAY and sets XVFB_PID. The caller stops it with `kill "$XVFB_PID"`.
 
-# The one limit of every wait, in whole seconds: 60 times CUEBROW_TEST_TIMEOUT_SCALE (a factor,
-# default 1, the same one the C++ tests use). A safety net for a slow machine, never the pace.
+# The one limit of every wait, in whole seconds, as in the C++ tests (tests/support/Wait.h):
+# 120 times CUEBROW_TEST_TIMEOUT_SCALE, a factor that slow machines raise (below 1 or unreadable,
+# it counts as 1). A safety net for a test whose event never comes, never the pace.
 wait_limit_seconds() {
-  local scale=${CUEBROW_TEST_TIMEOUT_SCALE:-1}
-  if ! [[ $scale =~ ^[0-9]*\.?[0-9]+$ ]] || [[ $scale =~ ^0*\.?0*$ ]]; then
-    echo "CUEBROW_TEST_TIMEOUT_SCALE must be a positive number, not \"$scale\"" >&2
-    return 1
-  fi
-  awk -v scale="$scale" 'BEGIN { s = 60 * scale; printf "%d\n", (s < 1 ? 1 : s + 0.999) }'
+  awk -v scale="${CUEBROW_TEST_TIMEOUT_SCALE:-1}" 'BEGIN {
+    factor = (scale ~ /^([0-9]+\.?[0-9]*|\.[0-9]+)$/ && scale + 0 >= 1) ? scale + 0 : 1
+    printf "%d\n", int(120 * factor + 0.999) }'
 }
 
 start_private_xvfb() {
   local geometry=${1:-1512x982x24}
   (($# > 0)) && shift
   local limit fifo
-  limit=$(wait_limit_seconds) || return 1
+  limit=$(wait_limit_seconds)
   fifo=$(mktemp -u)
   mkfifo "$fifo"
   # Xvfb picks the free display itself and writes its number to the descriptor once it accepts

@@ -26,8 +26,8 @@
 #   app_ended                  the app's process has ended by itself (stop_app then collects it)
 #   log_has TEXT               $work/log holds the fixed string TEXT
 #   app_window KIND [PID]      prints the id of the mapped window of KIND (prompter, settings,
-#                              welcome, or menu: the tray icon's) of process PID (default
-#                              app_pid); fails when none is
+#                              welcome, or popup: an open menu or pop-up list) of process PID
+#                              (default app_pid); fails when none is
 #   window_geometry ID         prints "x y width height" of a window on the screen
 #   pixel X Y                  prints "r,g,b" of one pixel of the screen as it is shown now
 #   pixel_is X Y R,G,B         that pixel has that colour now
@@ -119,14 +119,14 @@ app_window() {
     prompter) ids=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Cuebrow$') ;;
     settings) ids=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Settings$') ;;
     welcome) ids=$(xdotool search --all --onlyvisible --pid "$pid" --name '^Welcome to Cuebrow$') ;;
-    menu) ids=$(xdotool search --all --onlyvisible --pid "$pid") ;;
+    popup) ids=$(xdotool search --all --onlyvisible --pid "$pid") ;;
     *) fail "app_window: no window kind \"$kind\"" ;;
   esac 2>/dev/null || return 1
   for id in $ids; do
     info=$(xwininfo -tree -stats -id "$id" 2>/dev/null) || continue
-    # A menu is a window the window manager never handles, straight on the root window (the
+    # A popup is a window the window manager never handles, straight on the root window (the
     # tray icon is such a window too, inside the panel).
-    if [[ $kind == menu ]]; then
+    if [[ $kind == popup ]]; then
       [[ $info == *"Override Redirect State: yes"* && $info == *"Parent window id: "*"(the root window)"* ]] || continue
     else
       [[ $info == *"Override Redirect State: no"* ]] || continue

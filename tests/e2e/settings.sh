@@ -45,16 +45,16 @@ wait_for "the prompter is not $new_width wide on screen" prompter_width
 
 # Escape with the screen pop-up's list open closes the list and leaves the window; the next
 # Escape closes the window.
-windows() { xdotool search --onlyvisible --class cuebrow | wc -l; }
-before=$(windows)
 xdotool key --window "$win" --delay 50 shift+Tab space
-list_open() { (($(windows) > before)); }
-wait_for 20 list_open || fail "Space on the screen pop-up opened no list"
+wait_for "Space on the screen pop-up opened no list" app_window popup >/dev/null
 xdotool key --delay 50 Escape
-list_closed() { (($(windows) <= before)); }
-wait_for 20 list_closed || fail "Escape left the list open"
-[[ -n "$(settings_window)" ]] || fail "Escape with the list open closed the settings window"
+wait_for "Escape left the list open" not app_window popup
+app_window settings >/dev/null || fail "Escape with the list open closed the settings window"
+# Still open, it still takes keys: Space opens the list again.
+xdotool key space
+wait_for "after Escape closed the list, Space opened it no more" app_window popup >/dev/null
 xdotool key --delay 50 Escape
-settings_closed() { [[ -z "$(settings_window)" ]]; }
-wait_for 20 settings_closed || fail "Escape did not close the settings window"
+wait_for "Escape left the list open the second time" not app_window popup
+xdotool key --delay 50 Escape
+wait_for "Escape did not close the settings window" not app_window settings
 echo "settings: ok"

@@ -129,7 +129,7 @@ read -r ix iy <<<"$icon"
 # Keys typed before the menu is on screen would go elsewhere: they wait for it.
 open_menu() {
   xdotool mousemove $((ix + 8)) $((iy + 8)) click 3
-  wait_for "the tray icon opened no menu" app_window menu >/dev/null
+  wait_for "the tray icon opened no menu" app_window popup >/dev/null
 }
 xdotool mousemove $((px + 16)) $((py + 12)) click 1
 wait_for "the close button did not hide the prompter again" not app_window prompter
@@ -137,7 +137,7 @@ open_menu
 import -window root "$work/menu.png"
 xdotool key Down Return
 wait_for "\"Show Cuebrow\" did not show the prompter" app_window prompter >/dev/null
-wait_for "the menu stayed open after \"Show Cuebrow\"" not app_window menu
+wait_for "the menu stayed open after \"Show Cuebrow\"" not app_window popup
 open_menu
 xdotool key Up Return
 wait_for "\"Quit Cuebrow\" did not end the app" app_ended

@@ -76,14 +76,18 @@ fail() {
 wait_for() {
   local what=$1
   shift
-  local deadline=$((SECONDS + e2e_wait_seconds))
+  local started=$SECONDS
   until "$@" >"$work/wait.out" 2>"$work/wait.err"; do
-    if ((SECONDS >= deadline)); then
+    if ((SECONDS - started >= e2e_wait_seconds)); then
       [[ -s "$work/wait.err" ]] && tail -5 "$work/wait.err" >&"$e2e_stderr"
       fail "$what (waited ${e2e_wait_seconds} s)"
     fi
     sleep 0.1
   done
+  # A wait that took a good part of the limit says how close the machine came to failing it.
+  if (((SECONDS - started) * 4 > e2e_wait_seconds)); then
+    echo "slow wait: $((SECONDS - started)) of ${e2e_wait_seconds} s, before \"$what\"" >&"$e2e_stderr"
+  fi
   cat "$work/wait.out"
 }
 

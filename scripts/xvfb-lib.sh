@@ -2,18 +2,28 @@
 # free display. Usage: source this file, then `start_private_xvfb WIDTHxHEIGHTxDEPTH [Xvfb options]`;
 # it exports DISPLAY and sets XVFB_PID. The caller stops it with `kill "$XVFB_PID"`.
 
+# The one limit of every wait, in whole seconds, as in the C++ tests (tests/support/Wait.h):
+# 120 times CUEBROW_TEST_TIMEOUT_SCALE, a factor that slow machines raise (below 1 or unreadable,
+# it counts as 1). A safety net for a test whose event never comes, never the pace.
+wait_limit_seconds() {
+  awk -v scale="${CUEBROW_TEST_TIMEOUT_SCALE:-1}" 'BEGIN {
+    factor = (scale ~ /^([0-9]+\.?[0-9]*|\.[0-9]+)$/ && scale + 0 >= 1) ? scale + 0 : 1
+    printf "%d\n", int(120 * factor + 0.999) }'
+}
+
 start_private_xvfb() {
   local geometry=${1:-1512x982x24}
   (($# > 0)) && shift
-  local fifo
+  local limit fifo
+  limit=$(wait_limit_seconds)
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  # Xvfb picks the free display itself and writes its number to the descriptor, so parallel
-  # starts can never settle on the same display.
+  # Xvfb picks the free display itself and writes its number to the descriptor once it accepts
+  # clients, so parallel starts can never settle on the same display.
   Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp "$@" 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
   local number=""
-  read -r -t 20 number <"$fifo" || true
+  read -r -t "$limit" number <"$fifo" || true
   rm -f "$fifo"
   if [[ -z "$number" ]]; then
     kill "$XVFB_PID" 2>/dev/null || true
@@ -21,11 +31,12 @@ start_private_xvfb() {
     return 1
   fi
   export DISPLAY=":$number"
-  local i
-  for i in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && return 0
+  local deadline=$((SECONDS + limit))
+  until xdpyinfo >/dev/null 2>&1; do
+    if ((SECONDS >= deadline)); then
+      echo "Xvfb on $DISPLAY does not answer" >&2
+      return 1
+    fi
     sleep 0.05
   done
-  echo "Xvfb on $DISPLAY does not answer" >&2
-  return 1
 }

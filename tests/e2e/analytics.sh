@@ -6,21 +6,17 @@ source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 
 start_private_xvfb 1512x982x24
 export HOME="$work/home"
-support_past_welcome
+past_welcome
 
 for run in 1 2; do
-  "$CUEBROW_BIN" >"$work/log" 2>&1 &
-  app_pid=$!
-  for _ in $(seq 1 200); do grep -q 'environment_snapshot' "$work/log" && break; sleep 0.05; done
-  grep -q 'environment_snapshot' "$work/log" || fail "run $run did not finish launching"
-  kill -TERM "$app_pid"
+  start_app
+  wait_for "run $run did not finish launching" log_has environment_snapshot
   status=0
-  wait "$app_pid" || status=$?
-  app_pid=
+  stop_app TERM || status=$?
   [[ $status -eq 0 ]] || fail "SIGTERM ended cuebrow with status $status"
 done
 
-node - "$support/analytics.json" <<'JS' || fail "analytics.json does not hold both runs"
+node - "$(support_file analytics.json)" <<'JS' || fail "analytics.json does not hold both runs"
 const assert = require("assert");
 const events = JSON.parse(require("fs").readFileSync(process.argv[2], "utf8"));
 const names = events.map((e) => e.name);

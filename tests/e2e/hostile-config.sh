@@ -12,9 +12,8 @@ deep() { printf '{"x": '; head -c 100000 /dev/zero | tr '\0' '['; head -c 100000
 
 for kind in fifo zero huge-number deep; do
   export HOME="$work/home-$kind"
-  folder="$HOME/Library/Application Support/Cuebrow"
-  mkdir -p "$folder"
-  config="$folder/config.json"
+  config=$(support_file config.json)
+  mkdir -p "$(dirname "$config")"
   case $kind in
     fifo) mkfifo "$config" ;;
     # A private node of the same device when root may make one: the real /dev/zero is never
@@ -24,16 +23,13 @@ for kind in fifo zero huge-number deep; do
     deep) deep >"$config" ;;
   esac
 
-  "$CUEBROW_BIN" >"$work/log" 2>&1 &
-  app_pid=$!
-  for _ in $(seq 1 400); do grep -q 'Failed to load config' "$work/log" && break; sleep 0.05; done
-  grep -q '⚠️ Failed to load config: ' "$work/log" || fail "$kind: no load warning"
-  sleep 1
+  start_app
+  wait_for "$kind: no load warning" log_has '⚠️ Failed to load config: '
+  # Running on the defaults, it is a first run: the welcome window shows.
+  wait_for "$kind: no welcome window after the warning" app_window welcome >/dev/null
   kill -0 "$app_pid" 2>/dev/null || fail "$kind: cuebrow stopped by itself"
-  kill -TERM "$app_pid"
   status=0
-  wait "$app_pid" || status=$?
-  app_pid=
+  stop_app TERM || status=$?
   [[ $status -eq 0 ]] || fail "$kind: SIGTERM ended cuebrow with status $status"
   # Whatever it could not read, it has not replaced either.
   case $kind in
@@ -44,16 +40,12 @@ done
 
 export HOME="$work/fresh"
 mkdir -p "$HOME"
-"$CUEBROW_BIN" >"$work/log" 2>&1 &
-app_pid=$!
-config="$HOME/Library/Application Support/Cuebrow/config.json"
-for _ in $(seq 1 400); do [[ -s "$config" ]] && break; sleep 0.05; done
-[[ -s "$config" ]] || fail "config.json was not created"
-mode=$(stat -c %a "$HOME/Library/Application Support/Cuebrow")
+config=$(support_file config.json)
+start_app
+wait_for "config.json was not created" test -s "$config"
+mode=$(stat -c %a "$(dirname "$config")")
 [[ $mode == 700 ]] || fail "the support folder was created with mode $mode"
 mode=$(stat -c %a "$config")
 [[ $mode == 600 ]] || fail "config.json was created with mode $mode"
-kill -TERM "$app_pid"
-wait "$app_pid" || true
-app_pid=
+stop_app TERM || true
 echo "hostile-config: ok"

@@ -61,31 +61,24 @@ grep -qx "resources: $root/usr/share/cuebrow" "$work/version" || fail "resources
 # prompter with the window class the entry names and its icon.
 start_private_xvfb 1512x982x24
 export HOME="$work/home-run"
-# Past the first-run window, so that the prompter itself is what starts.
-mkdir -p "$HOME/Library/Application Support/Cuebrow"
-echo '{"hasCompletedOnboarding": true}' >"$HOME/Library/Application Support/Cuebrow/config.json"
+past_welcome
 read -r -a command <<<"$(key "$entry" Exec)"
 PATH="$root/usr/bin:$PATH" "${command[@]}" --screenshot "$work/shot.png" >"$work/log" 2>&1 &
 app_pid=$!
-for _ in $(seq 1 300); do [[ -s "$work/shot.png" ]] && break; sleep 0.05; done
-[[ -s "$work/shot.png" ]] || fail "the installed app wrote no screenshot"
+wait_for "the installed app wrote no screenshot" test -s "$work/shot.png"
 [[ "$(readlink "/proc/$app_pid/exe")" == "$root/usr/bin/cuebrow" ]] || fail "another cuebrow ran"
-window=$(xdotool search --all --pid "$app_pid" --name '^Cuebrow$' | head -1)
-[[ -n "$window" ]] || fail "no prompter window"
+window=$(wait_for "no prompter window" app_window prompter)
 class=$(xprop -id "$window" WM_CLASS | sed 's/.*", "\(.*\)"$/\1/')
 [[ "$class" == "$(key "$entry" StartupWMClass)" ]] || fail "window class $class, entry says $(key "$entry" StartupWMClass)"
 # Into a file first: the icon property is megabytes, and a reader that stops at the first match
 # would end xprop with SIGPIPE, which pipefail reports as a failure.
 xprop -len 100000000 -id "$window" _NET_WM_ICON >"$work/icon.txt" || fail "no icon property"
 grep -q 'Icon (48 x 48)' "$work/icon.txt" || fail "the window shows no icon"
-kill "$app_pid"
-wait "$app_pid" || true
-app_pid=
+stop_app TERM || true
 
 # 5. --autostart on writes a valid entry that starts this binary; off removes it, and the home
 # folder is as it was (the user's own autostart entries included).
 export HOME="$work/home-autostart"
-unset XDG_CONFIG_HOME
 mkdir -p "$HOME/.config/autostart" "$HOME/Documents"
 echo "[Desktop Entry]" >"$HOME/.config/autostart/other.desktop"
 echo "notes" >"$HOME/Documents/talk.md"

@@ -9,12 +9,6 @@ source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 left=531 right=980 bottom=255 middle=756
 minimize_x=$((left + 36)) minimize_y=12
 
-# "r,g,b" of one pixel of the screen as it is shown now.
-pixel() {
-  import -window root "$work/screen.png"
-  convert "$work/screen.png" -format \
-    "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
-}
 black=0,0,0
 
 expect_pixels() { # $1: what; then X,Y=COLOUR ...
@@ -25,7 +19,7 @@ expect_pixels() { # $1: what; then X,Y=COLOUR ...
     colour=${point#*=}
     point=${point%=*}
     actual=$(convert "$work/screen.png" -format \
-      "%[fx:int(255*p{$point}.r)],%[fx:int(255*p{$point}.g)],%[fx:int(255*p{$point}.b)]" info:)
+      "%[fx:round(255*p{$point}.r)],%[fx:round(255*p{$point}.g)],%[fx:round(255*p{$point}.b)]" info:)
     [[ "$actual" == "$colour" ]] || {
       [[ -n "${CUEBROW_E2E_KEEP:-}" ]] && cp "$work/screen.png" "$CUEBROW_E2E_KEEP/corners-$mode.png"
       fail "$mode, $what: pixel ($point) is $actual, expected $colour"
@@ -33,29 +27,19 @@ expect_pixels() { # $1: what; then X,Y=COLOUR ...
   done
 }
 
-# Waits until pixel $1,$2 has colour $3 (the frame animation takes a moment).
-wait_for_pixel() {
-  for _ in $(seq 1 100); do
-    [[ $(pixel "$1" "$2") == "$3" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 run_case() { # $1: mode name
   mode=$1
   export HOME="$work/home-$mode"
-  mkdir -p "$HOME/Library/Application Support/Cuebrow"
-  echo '{"hasCompletedOnboarding": true, "autoScrollEnabled": false}' \
-    >"$HOME/Library/Application Support/Cuebrow/config.json"
+  past_welcome ', "autoScrollEnabled": false'
   rm -f "$work/shot.png"
-  "$CUEBROW_BIN" --screenshot "$work/shot.png" >"$work/log" 2>&1 &
-  app_pid=$!
-  for _ in $(seq 1 200); do [[ -s "$work/shot.png" ]] && break; sleep 0.05; done
-  [[ -s "$work/shot.png" ]] || fail "$mode: the prompter never showed"
-  wait_for_pixel "$middle" "$bottom" "$black" || fail "$mode: the prompter is not on screen"
-  # xcompmgr paints its own background over the root's colour: whatever is outside the window.
+  start_app --screenshot "$work/shot.png"
+  wait_for "$mode: the prompter never showed" test -s "$work/shot.png"
+  wait_for "$mode: the prompter is not on screen" pixel_is "$middle" "$bottom" "$black"
+  # xcompmgr paints its own background over the root's colour, once there is a window to show:
+  # whatever is outside the window.
   background=$(pixel 10 500)
+  # The corners are drawn once the expansion has arrived (the frame animates into place).
+  wait_for "$mode: the expanded prompter's corners are not round" pixel_is "$left" "$bottom" "$background"
 
   expect_pixels "expanded" "$left,0=$black" "$right,0=$black" "$middle,$bottom=$black" \
     "$left,$bottom=$background" "$right,$bottom=$background" "$((left + 5)),$((bottom - 5))=$black"
@@ -69,19 +53,17 @@ run_case() { # $1: mode name
   fi
 
   xdotool mousemove "$minimize_x" "$minimize_y" click 1
-  wait_for_pixel "$middle" 40 "$background" || fail "$mode: the prompter did not collapse"
+  wait_for "$mode: the prompter did not collapse" pixel_is "$middle" 40 "$background"
   expect_pixels "collapsed" "$left,23=$black" "$right,23=$black" "$left,24=$background"
 
   xdotool mousemove "$minimize_x" "$minimize_y" click 1
-  wait_for_pixel "$middle" "$bottom" "$black" || fail "$mode: the prompter did not expand"
+  wait_for "$mode: the prompter did not expand" pixel_is "$middle" "$bottom" "$black"
   # The corners round once the expansion has arrived.
-  wait_for_pixel "$left" "$bottom" "$background" || true
+  wait_for "$mode: the corners did not round again" pixel_is "$left" "$bottom" "$background"
   expect_pixels "expanded again" "$left,$bottom=$background" "$right,$bottom=$background" \
     "$middle,$bottom=$black"
 
-  kill "$app_pid"
-  wait "$app_pid" || true
-  app_pid=
+  stop_app TERM || true
   echo "ok: $mode"
 }
 
@@ -93,14 +75,8 @@ run_case "without a compositor"
 
 xcompmgr >/dev/null 2>&1 &
 pids+=($!)
-# xcompmgr names the window it owns the compositing selection with after itself, and makes it
-# just before it takes the selection.
-for _ in $(seq 1 100); do
-  xwininfo -root -tree | grep -q '"xcompmgr"' && break
-  sleep 0.1
-done
-xwininfo -root -tree | grep -q '"xcompmgr"' || fail "xcompmgr did not start"
-sleep 0.2
+# The app looks for a compositing manager when it makes its window: before it starts.
+wait_for "xcompmgr did not take the compositing selection" selection_owned _NET_WM_CM_S0
 run_case "with xcompmgr"
 
 echo "placement-corners: ok"

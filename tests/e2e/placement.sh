@@ -44,31 +44,22 @@ start_display() {
   done
 }
 
-# $1: the JSON members to add to a finished onboarding; prints the prompter's x y width height.
+# $1: the JSON members to add to a finished onboarding; sets frame to the prompter's
+# "x y width height".
 prompter_frame() {
   export HOME="$work/home-$RANDOM"
-  local support="$HOME/Library/Application Support/Cuebrow"
-  mkdir -p "$support"
-  echo "{\"hasCompletedOnboarding\": true, \"autoScrollEnabled\": false $1}" >"$support/config.json"
+  past_welcome ", \"autoScrollEnabled\": false $1"
   rm -f "$work/shot.png"
-  "$CUEBROW_BIN" --screenshot "$work/shot.png" >"$work/log" 2>&1 &
-  app_pid=$!
-  for _ in $(seq 1 200); do [[ -s "$work/shot.png" ]] && break; sleep 0.05; done
-  [[ -s "$work/shot.png" ]] || fail "the prompter never showed"
+  start_app --screenshot "$work/shot.png"
+  wait_for "the prompter never showed" test -s "$work/shot.png"
   local id
-  id=$(xdotool search --onlyvisible --name '^Cuebrow$' | head -1)
-  [[ -n "$id" ]] || fail "no prompter window is mapped"
-  xwininfo -id "$id" | awk '
-    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
-    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
-  kill "$app_pid"
-  wait "$app_pid" || true
-  app_pid=
+  id=$(wait_for "no prompter window is mapped" app_window prompter)
+  frame=$(window_geometry "$id")
+  stop_app TERM || true
 }
 
 expect_frame() { # $1: what, $2: expected "x y w h", $3: config members
-  local frame
-  frame=$(prompter_frame "$3")
+  prompter_frame "$3"
   [[ "$frame" == "$2" ]] || fail "$1: the prompter opened at ($frame), expected ($2)"
   echo "ok: $1 ($frame)"
 }

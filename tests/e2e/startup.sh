@@ -13,15 +13,14 @@ start_private_xvfb 1512x982x24
 for sig in TERM INT; do
   export HOME="$work/home-$sig"
   mkdir -p "$HOME"
-  config="$HOME/Library/Application Support/Cuebrow/config.json"
+  config=$(support_file config.json)
   # Qt's own options are Qt's: the app starts with them as without.
   qt_options=()
   [[ $sig == TERM ]] && qt_options=(-platform xcb -style Fusion)
-  "$CUEBROW_BIN" "${qt_options[@]}" >"$work/log" 2>&1 &
-  app_pid=$!
-  for _ in $(seq 1 200); do [[ -s "$config" ]] && break; sleep 0.05; done
-  [[ -s "$config" ]] || fail "config.json was not created"
-  sleep 1
+  start_app "${qt_options[@]}"
+  wait_for "config.json was not created" test -s "$config"
+  # Launching goes on to the first-run window.
+  wait_for "no welcome window" app_window welcome >/dev/null
   kill -0 "$app_pid" 2>/dev/null || fail "cuebrow stopped by itself"
 
   node - "$config" <<'JS' || fail "config.json does not hold the defaults"
@@ -36,11 +35,9 @@ for (const absent of ["appleNotesConfig", "obsidianBookmarkData", "preferredDisp
   assert.ok(!(absent in c), absent);
 JS
 
-  kill "-$sig" "$app_pid"
   status=0
-  wait "$app_pid" || status=$?
-  app_pid=
+  stop_app "$sig" || status=$?
   [[ $status -eq 0 ]] || fail "SIG$sig ended cuebrow with status $status"
-  grep -q 'app_terminate' "$work/log" || fail "SIG$sig skipped the termination handlers"
+  log_has app_terminate || fail "SIG$sig skipped the termination handlers"
 done
 echo "startup: ok"

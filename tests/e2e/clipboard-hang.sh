@@ -16,14 +16,11 @@ command -v openbox >/dev/null || fail "openbox is not installed (scripts/install
 start_private_xvfb 1512x982x24
 openbox >/dev/null 2>&1 &
 pids+=($!)
-export HOME="$work/home"
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-support_past_welcome
-stored="$support/clipboard-content.md"
+past_welcome
+stored="$(support_file clipboard-content.md)"
 auto_scroll() {
   node -e 'process.stdout.write(String(JSON.parse(require("fs").readFileSync(process.argv[1],
-    "utf8")).autoScrollEnabled))' "$support/config.json"
+    "utf8")).autoScrollEnabled))' "$(support_file config.json)"
 }
 prompter_window() {
   local w
@@ -65,7 +62,7 @@ xdotool key ctrl+v
 # While the paste waits, a Ctrl + right click still switches auto-scroll at once.
 [[ $(auto_scroll) == false ]] || fail "auto-scroll is on at the start"
 xdotool keydown ctrl click 3 keyup ctrl
-waitfor 30 bash -c '[[ $(node -e "process.stdout.write(String(JSON.parse(require(\"fs\").readFileSync(process.argv[1], \"utf8\")).autoScrollEnabled))" "$0") == true ]]' "$support/config.json" \
+waitfor 30 bash -c '[[ $(node -e "process.stdout.write(String(JSON.parse(require(\"fs\").readFileSync(process.argv[1], \"utf8\")).autoScrollEnabled))" "$0") == true ]]' "$(support_file config.json)" \
   || fail "the prompter did not answer while the clipboard owner hung"
 [[ ! -e "$stored" ]] || fail "something was pasted before the owner answered"
 kill -CONT "$owner"

@@ -20,16 +20,15 @@ xmodmap -pm | grep -q 'mod5.*ISO_Level3_Shift' || fail "AltGr is not on a modifi
 
 # Each run has a home and a runtime folder of its own, so both run on this display.
 make_home() { # $1: name
-  mkdir -p "$work/$1/home/Library/Application Support/Cuebrow" "$work/$1/runtime"
+  mkdir -p "$work/$1/runtime"
   chmod 700 "$work/$1/runtime"
-  echo '{"hasCompletedOnboarding": true}' \
-    >"$work/$1/home/Library/Application Support/Cuebrow/config.json"
+  HOME="$work/$1/home" past_welcome
 }
 make_home holder
 make_home app
 for i in $(seq 1 80); do echo "Line $i of the talk, long enough to need scrolling."; echo; done \
-  >"$work/app/home/Library/Application Support/Cuebrow/clipboard-content.md"
-config="$work/app/home/Library/Application Support/Cuebrow/config.json"
+  | HOME="$work/app/home" put_support_file clipboard-content.md
+config=$(HOME="$work/app/home" support_file config.json)
 auto_scroll() {
   node -e 'process.stdout.write(String(JSON.parse(require("fs").readFileSync(process.argv[1],
     "utf8")).autoScrollEnabled))' "$config"

@@ -29,7 +29,7 @@ export HOME="$work/home"
 unset XDG_RUNTIME_DIR
 export TMPDIR="$work/tmp"
 mkdir -p "$TMPDIR"
-support_past_welcome
+past_welcome
 private="$TMPDIR/cuebrow-$(id -u)"
 
 prompters() { # $1: display

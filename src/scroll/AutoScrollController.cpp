@@ -36,6 +36,18 @@ double AutoScrollController::pointsPerSecond(double scrollSpeed, ScrollRate rate
     return tickFactor(rate) * (scrollSpeed / 2.5);
 }
 
+double AutoScrollController::runningScrollSpeed(const AppSettings &settings)
+{
+    if (settings.scrollSpeed > 0)
+        return settings.scrollSpeed;
+    return settings.lastNonZeroScrollSpeed > 0 ? settings.lastNonZeroScrollSpeed : restoredSpeed;
+}
+
+double AutoScrollController::runningPointsPerSecond(const AppSettings &settings)
+{
+    return pointsPerSecond(runningScrollSpeed(settings), settings.scrollRate);
+}
+
 bool AutoScrollController::isRunning() const
 {
     return m_settings.autoScrollEnabled;
@@ -46,8 +58,7 @@ void AutoScrollController::toggle()
     m_settings.autoScrollEnabled = !m_settings.autoScrollEnabled;
     if (m_settings.autoScrollEnabled) {
         if (m_settings.scrollSpeed <= 0) {
-            if (m_settings.lastNonZeroScrollSpeed <= 0)
-                m_settings.lastNonZeroScrollSpeed = restoredSpeed;
+            m_settings.lastNonZeroScrollSpeed = runningScrollSpeed(m_settings);
             m_settings.scrollSpeed = m_settings.lastNonZeroScrollSpeed;
         }
         updateSpeed();

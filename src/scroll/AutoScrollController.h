@@ -27,6 +27,11 @@ public:
 
     // The speed that `scrollSpeed` on the user's scale (0 to 5) stands for at `rate`.
     static double pointsPerSecond(double scrollSpeed, ScrollRate rate);
+    // The scale speed auto-scroll runs at once switched on: the settings' speed, or at 0 the one
+    // switching on restores.
+    static double runningScrollSpeed(const AppSettings &settings);
+    // The points per second of runningScrollSpeed() at the settings' rate.
+    static double runningPointsPerSecond(const AppSettings &settings);
 
     bool isRunning() const;
     // The speed the engine runs at now.

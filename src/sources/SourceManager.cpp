@@ -2,11 +2,11 @@
 
 #include "analytics/Analytics.h"
 #include "platform/Clipboard.h"
-#include "render/MarkdownRenderer.h"
 #include "settings/AppSettings.h"
 #include "settings/StandardOutput.h"
 #include "sources/AppleNotesSource.h"
 #include "sources/ClipboardSource.h"
+#include "sources/ScriptWords.h"
 
 #include <QPointer>
 
@@ -107,7 +107,7 @@ void SourceManager::pasteFromClipboard()
 void SourceManager::trackPaste()
 {
     m_wordCounter.start([text = m_currentContent] {
-        Analytics::shared().trackContentPasted(MarkdownRenderer::wordCount(text));
+        Analytics::shared().trackContentPasted(ScriptWords::count(text));
     });
 }
 
@@ -128,7 +128,7 @@ void SourceManager::handleContentUpdate(const QString &text)
     m_currentContent = text;
     const SourceType source = m_settings.activeSourceType;
     m_wordCounter.start([source, text] {
-        Analytics::shared().trackContentLoaded(source, MarkdownRenderer::wordCount(text));
+        Analytics::shared().trackContentLoaded(source, ScriptWords::count(text));
     });
     emit contentDidUpdate(text);
     if (onContentUpdate) {

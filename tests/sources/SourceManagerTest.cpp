@@ -3,6 +3,7 @@
 #include "platform/Clipboard.h"
 #include "settings/AppSettings.h"
 #include "sources/ClipboardSource.h"
+#include "sources/ObsidianSource.h"
 
 #include "sources/SourceTestSupport.h"
 #include "support/TempHome.h"
@@ -393,10 +394,13 @@ TEST_F(SourceManagerTest, WordsAreCountedForAnalyticsOffTheMainThreadInOrder)
     obsidian->deliver(longText);
     obsidian->deliver(QStringLiteral("**two** words"));
     obsidian->deliver(QString());
+    // The texts a source sends when it has no script are no words of one.
+    obsidian->deliver(QString::fromUtf8(ObsidianSource::placeholderText));
+    obsidian->deliver(QString::fromLatin1(ClipboardSource::placeholder));
     // Passed on at once, before any count is done.
-    ASSERT_EQ(delivered.size(), 4u);
-    EXPECT_EQ(delivered.back(), QString());
-    EXPECT_TRUE(waitUntil([&] { return ContentLoadedLog::taken().size() == 4; }));
-    EXPECT_EQ(ContentLoadedLog::taken(), (QStringList{"1", "100000", "2", "0"}));
+    ASSERT_EQ(delivered.size(), 6u);
+    EXPECT_EQ(delivered[3], QString());
+    EXPECT_TRUE(waitUntil([&] { return ContentLoadedLog::taken().size() == 6; }));
+    EXPECT_EQ(ContentLoadedLog::taken(), (QStringList{"1", "100000", "2", "0", "0", "0"}));
     EXPECT_FALSE(ContentLoadedLog::onMainThread());
 }

@@ -1,8 +1,10 @@
 #include "ui/prompter/PrompterWindow.h"
 
 #include "platform/WindowEffects.h"
+#include "scroll/AutoScrollController.h"
 #include "settings/AppSettings.h"
 #include "sources/ClipboardSource.h"
+#include "ui/controls/PlayPauseIcon.h"
 #include "ui/controls/PressableButton.h"
 #include "ui/controls/ThemedScroller.h"
 #include "ui/controls/TrafficLightCloseButton.h"
@@ -147,7 +149,9 @@ void PrompterWindow::setupUI()
              QStringLiteral("prompter_configButton"));
     connect(m_configButton, &QAbstractButton::clicked, this, &PrompterWindow::settingsRequested);
 
-    m_autoScrollButton = createWhiteButton(QStringLiteral("\u23EF"), 16);
+    m_autoScrollButton = createWhiteButton(QString(), 16);
+    m_autoScrollButton->setIcon(PlayPauseIcon::icon(Qt::white));
+    m_autoScrollButton->setIconSize(QSize(16, 16));
     describe(m_autoScrollButton, QStringLiteral("Toggle auto-scroll"),
              QStringLiteral("Toggle Auto-Scroll"), QStringLiteral("prompter_autoScrollButton"));
     connect(m_autoScrollButton, &QAbstractButton::clicked, this,
@@ -544,7 +548,8 @@ double PrompterWindow::scrollableHeight() const
 void PrompterWindow::updateStats()
 {
     m_statsLabel->setText(
-        ReadingStatistics::labelText(m_lastWordCount, scrollableHeight(), m_settings.scrollRate));
+        ReadingStatistics::labelText(m_lastWordCount, scrollableHeight(),
+                                     AutoScrollController::runningPointsPerSecond(m_settings)));
     setTextColor(m_statsLabel, ReadingStatistics::labelColor(m_settings.scrollRate));
 }
 

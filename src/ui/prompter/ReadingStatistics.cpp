@@ -7,15 +7,13 @@
 
 namespace ReadingStatistics {
 
-double readingSpeed(ScrollRate rate)
+QString readingTimeText(double scrollablePoints, double pointsPerSecond)
 {
-    return tickFactor(rate) * 1.6;
-}
-
-QString readingTimeText(double scrollablePoints, ScrollRate rate)
-{
-    const double raw = scrollablePoints / readingSpeed(rate) / 5;
-    const qint64 seconds = 5 * static_cast<qint64>(std::round(raw));
+    // Bounded so that a degenerate speed reads as a long time, never as an overflowed number.
+    constexpr double maxSeconds = 1e9;
+    const double raw = pointsPerSecond > 0 ? scrollablePoints / pointsPerSecond : maxSeconds;
+    const qint64 seconds =
+        5 * static_cast<qint64>(std::round(std::clamp(raw, 0.0, maxSeconds) / 5));
     if (seconds < 60)
         return QStringLiteral("~%1s").arg(std::max<qint64>(seconds, 5));
     const qint64 minutes = seconds / 60;
@@ -26,9 +24,12 @@ QString readingTimeText(double scrollablePoints, ScrollRate rate)
     return text;
 }
 
-QString labelText(qint64 words, double scrollablePoints, ScrollRate rate)
+QString labelText(qint64 words, double scrollablePoints, double pointsPerSecond)
 {
-    return QStringLiteral("%1 words • %2").arg(words).arg(readingTimeText(scrollablePoints, rate));
+    const QString unit = words == 1 ? QStringLiteral("word") : QStringLiteral("words");
+    return QStringLiteral("%1 %2 • %3")
+        .arg(words)
+        .arg(unit, readingTimeText(scrollablePoints, pointsPerSecond));
 }
 
 QColor labelColor(ScrollRate rate)

@@ -1,6 +1,7 @@
 #include "ui/prompter/ScriptPreparer.h"
 
 #include "render/MarkdownRenderer.h"
+#include "sources/ScriptWords.h"
 #include "ui/Fonts.h"
 #include "ui/prompter/ScriptView.h"
 #include "ui/prompter/StyledTextDocument.h"
@@ -230,7 +231,7 @@ ScriptPreparer::build(const Request &request, const std::function<bool()> &stop,
     const Fonts::ScopedDpi dpi(request.logicalDpi);
     Result result;
     result.request = request;
-    result.words = request.words ? *request.words : MarkdownRenderer::wordCount(request.content);
+    result.words = request.words ? *request.words : ScriptWords::count(request.content);
     if (stop && stop())
         return std::nullopt;
 

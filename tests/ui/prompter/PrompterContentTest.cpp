@@ -3,6 +3,7 @@
 #include "scroll/AutoScrollController.h"
 #include "scroll/AutoScroller.h"
 #include "settings/AppSettings.h"
+#include "sources/ObsidianSource.h"
 #include "ui/prompter/ScriptPreparer.h"
 #include "ui/prompter/ScriptView.h"
 
@@ -130,7 +131,7 @@ TEST_F(PrompterContentTest, PlaceholderIsTheCentredPasteHint)
     // The push-down really takes effect: Qt alone would drop a first paragraph's top margin.
     EXPECT_GT(view().documentHeight(), top + 2 * ScriptView::verticalInset + 28);
     EXPECT_EQ(first.next().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    EXPECT_EQ(stats(), "1 words • ~5s");
+    EXPECT_EQ(stats(), "0 words • ~5s") << "the sentinel is no word of a script";
 }
 
 TEST_F(PrompterContentTest, EmptyTextAndRerender)
@@ -142,6 +143,13 @@ TEST_F(PrompterContentTest, EmptyTextAndRerender)
     show(QString());
     EXPECT_EQ(view().document()->toPlainText(), "");
     EXPECT_EQ(stats(), "0 words • ~5s");
+
+    // The note app's waiting hint is shown as it is, and is no script either.
+    show(QString::fromUtf8(ObsidianSource::placeholderText));
+    EXPECT_TRUE(view().document()->toPlainText().startsWith("Waiting for content"));
+    EXPECT_TRUE(stats().startsWith("0 words •")) << stats().toStdString();
+    show(QStringLiteral("Hello"));
+    EXPECT_TRUE(stats().startsWith("1 word •")) << stats().toStdString();
 
     show(QStringLiteral("**Hello** world"));
     settings.fontSize = 30;
@@ -199,6 +207,39 @@ TEST_F(PrompterContentTest, StatisticsFollowTheScrollableHeightAndRate)
     window->updateStats();
     EXPECT_EQ(statsColour(), QColor(48, 209, 88));
     EXPECT_NE(stats(), medium);
+}
+
+TEST_F(PrompterContentTest, ReadingTimeIsAtTheSpeedAutoScrollRunsAt)
+{
+    show(longScript(80));
+    const double scrollable = view().maximumScrollPosition();
+    ASSERT_GT(scrollable, 500);
+    const auto seconds = [](const QString &label) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("~(?:(\\d+)m)?(?:(\\d+)s)?$")).match(label);
+        return m.captured(1).toInt() * 60 + m.captured(2).toInt();
+    };
+    const struct
+    {
+        double scrollSpeed;
+        double lastNonZero;
+        ScrollRate rate;
+        double runningSpeed; // what switching auto-scroll on would run at
+    } cases[] = {
+        {2, 2, ScrollRate::medium, 2},     {4, 4, ScrollRate::medium, 4},
+        {1.5, 1.5, ScrollRate::fast, 1.5}, {5, 5, ScrollRate::slow, 5},
+        {0, 3, ScrollRate::medium, 3}, // switching on restores the last speed
+        {0, 0, ScrollRate::medium, 2}, // or 2
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scrollSpeed);
+        settings.scrollSpeed = c.scrollSpeed;
+        settings.lastNonZeroScrollSpeed = c.lastNonZero;
+        settings.scrollRate = c.rate;
+        window->updateStats();
+        const double engineSpeed = AutoScrollController::pointsPerSecond(c.runningSpeed, c.rate);
+        EXPECT_NEAR(seconds(stats()), scrollable / engineSpeed, 2.5) << stats().toStdString();
+    }
 }
 
 TEST_F(PrompterContentTest, PerformScrollStaysWithinTheDocument)

@@ -18,13 +18,16 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -340,6 +343,41 @@ TEST(PrompterWindowTest, MinimizeTitleIsABoldDashOrAHeavySquare)
     EXPECT_EQ(QFontInfo(button.font()).pixelSize(), 14);
     EXPECT_DOUBLE_EQ(button.titleStrokeWidth(), -2.0);
     EXPECT_EQ(button.palette().color(QPalette::ButtonText), QColor(Qt::white));
+}
+
+// The left-hand controls are white marks: drawn at 1x and 2x, none shows a colour (a colour
+// emoji glyph would) and each shows something.
+TEST(PrompterWindowTest, ControlGlyphsAreWhiteMarksAtEveryScale)
+{
+    WindowFixture f;
+    // Shown: a hidden widget draws nothing through its opacity effect.
+    f.window->show();
+    ASSERT_TRUE(testwait::until([&] { return f.window->windowHandle()->isExposed(); }));
+    for (const char *name :
+         {"prompter_minimizeButton", "prompter_configButton", "prompter_autoScrollButton"}) {
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(scale) + "x");
+            PressableButton &button = *f.button(name);
+            QImage image(button.size() * scale, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::black);
+            // Drawn as on screen: the window around it, so that its opacity effect applies.
+            f.window->render(&image, QPoint(), QRegion(button.geometry()));
+            int lit = 0;
+            int coloured = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    const int spread = std::max({c.red(), c.green(), c.blue()}) -
+                                       std::min({c.red(), c.green(), c.blue()});
+                    coloured += spread > 8 ? 1 : 0;
+                    lit += c.value() > 96 ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(coloured, 0);
+            EXPECT_GE(lit, 4 * scale * scale);
+        }
+    }
 }
 
 TEST(PrompterWindowTest, SourceIndicatorShowsTheActiveSource)

@@ -5,25 +5,45 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(ReadingStatistics, TimeIsRoundedToFiveSecondsAndNeverBelowFive)
 {
     const struct
     {
         double scrollable;
-        ScrollRate rate;
+        double pointsPerSecond;
         const char *expected;
     } cases[] = {
-        {0, ScrollRate::medium, "~5s"},          {100, ScrollRate::medium, "~10s"},
-        {1000, ScrollRate::medium, "~1m40s"},    {3072, ScrollRate::fast, "~3m20s"},
-        {1843.2, ScrollRate::slow, "~4m"},       {10.24 * 2.4, ScrollRate::medium, "~5s"},
-        {7.68 * 3600, ScrollRate::slow, "~60m"},
+        {0, 10.24, "~5s"},
+        {100, 10.24, "~10s"},
+        {1000, 10.24, "~1m40s"},
+        {3072, 15.36, "~3m20s"},
+        {1843.2, 7.68, "~4m"},
+        {10.24 * 2.4, 10.24, "~5s"},
+        {7.68 * 3600, 7.68, "~60m"},
+        // At scroll speed 2 (medium) the script moves at 5.12 points per second: twice as long.
+        {1000, 5.12, "~3m15s"},
+        // No speed, or none that is a number: a long time, not an overflowed figure.
+        {1000, 0, "~16666666m40s"},
+        {1e300, 1e-300, "~16666666m40s"},
+        {1000, std::numeric_limits<double>::quiet_NaN(), "~16666666m40s"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.scrollable);
-        EXPECT_EQ(ReadingStatistics::readingTimeText(c.scrollable, c.rate), c.expected);
+        EXPECT_EQ(ReadingStatistics::readingTimeText(c.scrollable, c.pointsPerSecond), c.expected);
     }
-    EXPECT_EQ(ReadingStatistics::labelText(0, 0, ScrollRate::medium), "0 words • ~5s");
-    EXPECT_EQ(ReadingStatistics::labelText(412, 1000, ScrollRate::medium), "412 words • ~1m40s");
+}
+
+TEST(ReadingStatistics, LabelSaysWordOrWords)
+{
+    const struct
+    {
+        qint64 words;
+        const char *expected;
+    } cases[] = {{0, "0 words • ~1m40s"}, {1, "1 word • ~1m40s"}, {412, "412 words • ~1m40s"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(ReadingStatistics::labelText(c.words, 1000, 10.24), c.expected);
 }
 
 TEST(SourceIndicator, EachSourceHasItsLabelColourAndButton)

@@ -4,6 +4,7 @@
 #include "platform/BundleInfo.h"
 #include "settings/AppSettings.h"
 #include "sources/SourceManager.h"
+#include "ui/onboarding/OnboardingWindow.h"
 #include "ui/prompter/PrompterWindow.h"
 #include <QAbstractButton>
 
@@ -65,6 +66,26 @@ TEST(AppDelegate, NormalStartShowsThePrompterWithTheActiveSourcesText)
     EXPECT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "Stored **script**"; }));
     EXPECT_EQ(prompter->findChild<QLabel *>("prompter_sourceLabel")->text(), "CLIP · Ctrl+V");
     EXPECT_EQ(prompter->findChild<QLabel *>("prompter_statsLabel")->text(), "2 words • ~5s");
+}
+
+TEST(AppDelegate, ARepeatedFirstRunStartsTheClipboardSourceItSaves)
+{
+    TempHome home;
+    home.writeFile(configPath, R"({"hasCompletedOnboarding": false, "activeSourceType": "obsidian",
+                                   "enabledSourceTypes": ["obsidian", "clipboard"]})");
+    home.writeFile("Library/Application Support/Cuebrow/cuebrow-content.md", "# From the vault");
+    home.writeFile("Library/Application Support/Cuebrow/clipboard-content.md", "Pasted text");
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    ASSERT_NE(delegate.onboardingWindow(), nullptr);
+    PrompterWindow *prompter = delegate.prompterWindow();
+    EXPECT_EQ(readConfig(home)["activeSourceType"], "clipboard");
+    EXPECT_EQ(prompter->findChild<QLabel *>("prompter_sourceLabel")->text(), "CLIP · Ctrl+V");
+
+    delegate.onboardingWindow()->findChild<QAbstractButton *>("onboarding_continueButton")->click();
+    EXPECT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "Pasted text"; }));
+    EXPECT_EQ(delegate.sourceManager()->currentContent(), "Pasted text");
+    EXPECT_EQ(prompter->findChild<QLabel *>("prompter_sourceLabel")->text(), "CLIP · Ctrl+V");
 }
 
 TEST(AppDelegate, SourceChangesReachTheIndicatorAndTheTextFollows)

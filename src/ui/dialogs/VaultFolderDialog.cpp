@@ -1,5 +1,7 @@
 #include "ui/dialogs/VaultFolderDialog.h"
 
+#include "ui/Theme.h"
+
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -10,6 +12,8 @@ bool VaultFolderDialog::confirmVaultFolder(const QString &title, const QString &
 {
     QFileDialog dialog(nullptr, title, startFolder);
     dialog.setObjectName(QStringLiteral("vaultFolderDialog"));
+    // Asked for from the dark windows, and dark like them; its list and fields follow.
+    Theme::dressSheet(&dialog, Theme::Surface::settings);
     dialog.setFileMode(QFileDialog::Directory);
     // Qt's own dialog, because a platform one has no place for the explanation.
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog |

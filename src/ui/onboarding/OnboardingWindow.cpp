@@ -7,6 +7,7 @@
 #include "ui/onboarding/IntegrationToggleView.h"
 #include "ui/onboarding/PermissionStatusView.h"
 #include "ui/PermissionManager.h"
+#include "ui/settings/SettingsAlert.h"
 #include "ui/Theme.h"
 
 #include <QEvent>
@@ -42,8 +43,12 @@ OnboardingWindow::OnboardingWindow(PermissionManager &permissionManager, AppSett
     if (!m_obsidian.appIcon)
         m_obsidian.appIcon = &ApplicationIcon::forApplicationPath;
 
-    // Every run of the onboarding starts from the clipboard alone.
+    // Every run of the onboarding starts from the clipboard alone. The source manager may already
+    // hold the note-app source from the settings of an earlier run: it switches too, so that what
+    // is watched, shown and counted is what the settings say.
     m_settings.enabledSourceTypes = {SourceType::clipboard};
+    if (m_sourceManager)
+        m_sourceManager->setActiveSource(SourceType::clipboard);
     m_settings.activeSourceType = SourceType::clipboard;
     m_settings.save();
 
@@ -220,21 +225,15 @@ void OnboardingWindow::toggleObsidian(bool enabled)
 void OnboardingWindow::showSheet(const QString &message, const QString &informativeText,
                                  bool success)
 {
-    auto *sheet = new QMessageBox(success ? QMessageBox::Information : QMessageBox::Warning,
-                                  message, message, QMessageBox::Ok, this);
-    sheet->setObjectName(QStringLiteral("onboarding_sheet"));
-    sheet->setInformativeText(informativeText);
+    QIcon icon;
     if (success) {
-        if (const std::optional<QString> appPath = m_obsidian.appPath()) {
-            const QIcon icon = m_obsidian.appIcon(*appPath);
-            if (!icon.isNull())
-                sheet->setIconPixmap(icon.pixmap(64, 64));
-        }
+        if (const std::optional<QString> appPath = m_obsidian.appPath())
+            icon = m_obsidian.appIcon(*appPath);
     }
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    m_sheet = sheet;
-    sheet->open();
+    // Dark like the window: a sheet is a window of its own and takes none of its palette.
+    m_sheet = SettingsAlert::show(this, message, informativeText, !success, icon,
+                                  Theme::Surface::welcome);
+    m_sheet->setObjectName(QStringLiteral("onboarding_sheet"));
 }
 
 void OnboardingWindow::updateIntegrationStatuses()

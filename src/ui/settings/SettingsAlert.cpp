@@ -7,13 +7,13 @@
 
 namespace SettingsAlert {
 
-void show(QWidget *window, const QString &message, const QString &informative, bool warning,
-          const QIcon &icon)
+QMessageBox *show(QWidget *window, const QString &message, const QString &informative, bool warning,
+                  const QIcon &icon, Theme::Surface surface)
 {
     auto *alert = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information,
                                   message, message, QMessageBox::Ok, window);
     alert->setObjectName(QStringLiteral("config_alert"));
-    Theme::dressSheet(alert, Theme::Surface::settings);
+    Theme::dressSheet(alert, surface);
     alert->setInformativeText(informative);
     // Wide enough that a sentence of the installer reads as two or three lines, not a column.
     if (auto *text = alert->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
@@ -25,6 +25,7 @@ void show(QWidget *window, const QString &message, const QString &informative, b
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->open();
+    return alert;
 }
 
 } // namespace SettingsAlert

@@ -1,15 +1,19 @@
 #pragma once
 
+#include "ui/Theme.h"
+
 #include <QIcon>
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
-// The settings window's alerts: a dark sheet on the window, answered with OK, that leaves the
-// window running (no nested event loop).
+// The alerts of the settings and welcome windows: a dark sheet on the window, answered with OK,
+// that leaves the window running (no nested event loop). Returns the sheet, which deletes itself
+// when closed.
 namespace SettingsAlert {
 
-void show(QWidget *window, const QString &message, const QString &informative, bool warning,
-          const QIcon &icon = {});
+QMessageBox *show(QWidget *window, const QString &message, const QString &informative, bool warning,
+                  const QIcon &icon = {}, Theme::Surface surface = Theme::Surface::settings);
 
 } // namespace SettingsAlert

@@ -1,5 +1,6 @@
 #include "ui/dialogs/VaultFolderDialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -35,6 +36,17 @@ TEST(VaultFolderDialog, AsksForOneExistingFolderAtTheVaultAndReportsTheAnswer)
             const auto *newFolder = dialog->findChild<QToolButton *>("newFolderButton");
             ASSERT_NE(newFolder, nullptr);
             EXPECT_TRUE(newFolder->isHidden());
+            // Dark like the windows that ask, its folder list too.
+            const QImage drawn = dialog->grab().toImage();
+            double lightness = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x)
+                    lightness += drawn.pixelColor(x, y).lightness();
+            }
+            EXPECT_LT(lightness / (drawn.width() * drawn.height()), 80);
+            const auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+            ASSERT_NE(list, nullptr);
+            EXPECT_LT(list->palette().color(QPalette::Base).lightness(), 80);
             // QFileDialog::accept() is protected; through QDialog it is the same virtual call.
             QDialog *asDialog = dialog;
             confirm ? asDialog->accept() : asDialog->reject();

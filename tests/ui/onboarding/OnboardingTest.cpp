@@ -1,6 +1,8 @@
 #include "ui/onboarding/OnboardingWindow.h"
 
 #include "settings/AppSettings.h"
+#include "sources/ClipboardSource.h"
+#include "sources/ObsidianSource.h"
 #include "sources/SourceManager.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
@@ -9,6 +11,7 @@
 #include "ui/onboarding/IntegrationToggleView.h"
 #include "ui/onboarding/PermissionStatusView.h"
 #include "ui/PermissionManager.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,6 +21,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 struct FakeObsidian
@@ -101,6 +106,16 @@ ToggleSwitch *switchOf(IntegrationToggleView *row)
     return row->findChild<ToggleSwitch *>(QStringLiteral("toggleSwitch"));
 }
 
+double meanLightness(const QImage &image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            sum += image.pixelColor(x, y).lightness();
+    }
+    return sum / std::max<qsizetype>(1, qsizetype(image.width()) * image.height());
+}
+
 void dismissSheet(OnboardingWindow &window)
 {
     if (QMessageBox *sheet = window.currentSheet())
@@ -115,10 +130,19 @@ TEST(OnboardingWindow, EveryRunStartsFromTheClipboardAloneWithObsidianOff)
     fixture.settings.enabledSourceTypes = {SourceType::obsidian, SourceType::clipboard};
     fixture.settings.activeSourceType = SourceType::obsidian;
     fixture.settings.save();
+    // A source manager started from those settings, as the app's is before the window opens.
+    auto clipboardSource = std::make_shared<ClipboardSource>();
+    fixture.sources.sources[SourceType::obsidian] = std::make_shared<ObsidianSource>();
+    fixture.sources.sources[SourceType::clipboard] = clipboardSource;
+    fixture.sources.setActiveSource(SourceType::obsidian);
+    QSignalSpy switched(&fixture.sources, &SourceManager::activeSourceDidChange);
 
     auto window = fixture.make();
     EXPECT_EQ(fixture.settings.enabledSourceTypes, std::set<SourceType>{SourceType::clipboard});
     EXPECT_EQ(fixture.settings.activeSourceType, SourceType::clipboard);
+    EXPECT_EQ(fixture.sources.activeSource(), clipboardSource.get());
+    ASSERT_EQ(switched.size(), 1) << "the prompter hears of the switch";
+    EXPECT_EQ(switched.front().front().value<SourceType>(), SourceType::clipboard);
     AppSettings reloaded(fixture.home.path() + QStringLiteral("/config.json"));
     EXPECT_EQ(reloaded.enabledSourceTypes, std::set<SourceType>{SourceType::clipboard});
 
@@ -186,6 +210,15 @@ TEST(OnboardingWindow, SwitchingObsidianOnInstallsEachTimeAndShowsTheSheet)
         EXPECT_TRUE(window->currentSheet()->informativeText().startsWith(
             "Restart Obsidian to activate.\n\nIn Obsidian, you'll find a \"Send to Cuebrow\""));
         EXPECT_EQ(window->currentSheet()->windowModality(), Qt::WindowModal);
+        if (round == 1) {
+            // Dark like the window it opens on, its text light.
+            const QImage drawn = window->currentSheet()->grab().toImage();
+            EXPECT_LT(meanLightness(drawn), 80);
+            EXPECT_EQ(window->currentSheet()->palette().color(QPalette::Window),
+                      Theme::background(Theme::Surface::welcome));
+            EXPECT_GT(window->currentSheet()->palette().color(QPalette::WindowText).lightness(),
+                      200);
+        }
         EXPECT_TRUE(fixture.settings.enabledSourceTypes.contains(SourceType::obsidian));
         EXPECT_EQ(statusOf(row), "Plugin active ✓");
         dismissSheet(*window);

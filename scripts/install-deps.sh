@@ -30,8 +30,9 @@ packages=(
   trayer
   # clipboard text for the paste shortcut's end-to-end test
   xclip
-  # a window manager for the end-to-end tests of the single instance, the gestures and the
-  # clipboard; strace kills the in-place write at each of its system calls
+  # a window manager for the end-to-end tests of the single instance, the gestures, the
+  # clipboard and the windows brought back after an iconify; strace kills the in-place write at
+  # each of its system calls
   openbox strace
 )
 

@@ -21,6 +21,7 @@
 #include "ui/prompter/PrompterWindow.h"
 #include "ui/ScreenManager.h"
 #include "ui/settings/ConfigWindow.h"
+#include "ui/WindowPresenter.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -178,14 +179,10 @@ void AppDelegate::showPrompterWindow()
     // Until the first run is finished the welcome window is what there is to show: the prompter
     // is not started yet (no source, no shortcuts).
     if (m_onboardingWindow) {
-        m_onboardingWindow->show();
-        m_onboardingWindow->raise();
-        m_onboardingWindow->activateWindow();
+        WindowPresenter::present(m_onboardingWindow);
         return;
     }
-    m_prompterWindow->show();
-    m_prompterWindow->raise();
-    m_prompterWindow->activateWindow();
+    WindowPresenter::present(m_prompterWindow.get());
     m_prompterWindow->updateFrame();
     Analytics::shared().track(QStringLiteral("window_shown"));
 }
@@ -373,9 +370,7 @@ void AppDelegate::showOnboarding()
     };
     m_onboardingWindow->onComplete = finish;
     m_onboardingWindow->onSkip = finish;
-    m_onboardingWindow->show();
-    m_onboardingWindow->raise();
-    m_onboardingWindow->activateWindow();
+    WindowPresenter::present(m_onboardingWindow);
     if (!m_screenshotPath.isEmpty())
         writeScreenshot(m_onboardingWindow, QStringLiteral("the welcome window"));
 }
@@ -437,12 +432,10 @@ void AppDelegate::showConfig()
 {
     m_configWindow->refreshUI();
     repositionConfigWindow();
-    m_configWindow->show();
+    WindowPresenter::present(m_configWindow.get());
     // A window shown for the first time only now has its frame (the window manager's title bar,
     // say): placed again with it, so that its bottom edge stays on the screen.
     repositionConfigWindow();
-    m_configWindow->raise();
-    m_configWindow->activateWindow();
     m_configWindow->startPeriodicRefresh();
     Analytics::shared().track(QStringLiteral("settings_opened"));
 }

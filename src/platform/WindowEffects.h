@@ -18,6 +18,11 @@ void setStickyOnAllDesktops(QWindow *window);
 // _NET_WM_STATE_SKIP_TASKBAR).
 void skipTaskbarAndPager(QWindow *window);
 
+// Asks the window manager to leave its "show desktop" mode when it is in it (_NET_SHOWING_DESKTOP),
+// as a taskbar does when one of its windows is chosen: the windows it hid come back. True when it
+// was asked.
+bool stopShowingDesktop(QWindow *window);
+
 // True when translucent pixels of the window are blended with what lies beneath it: on X11 when
 // a compositing manager owns the screen's _NET_WM_CM_S<n> selection; always on platforms that
 // composite by design (Wayland) or keep the alpha (offscreen). Without one, a window that wants

@@ -134,6 +134,28 @@ void skipTaskbarAndPager(QWindow *window)
     addNetWmStates(window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
 }
 
+bool stopShowingDesktop(QWindow *window)
+{
+    xcb_connection_t *c = XcbSupport::appConnection();
+    if (!c || !window)
+        return false;
+    const xcb_window_t root = rootOf(c, static_cast<xcb_window_t>(window->winId()));
+    if (root == XCB_WINDOW_NONE)
+        return false;
+    const xcb_atom_t showingDesktop = atom(c, "_NET_SHOWING_DESKTOP");
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, showingDesktop, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    const bool showing = reply && reply->format == 32 &&
+                         xcb_get_property_value_length(reply.get()) >= 4 &&
+                         *static_cast<const uint32_t *>(xcb_get_property_value(reply.get())) != 0;
+    if (!showing)
+        return false;
+    // The message names the root window itself.
+    sendToWindowManager(c, root, showingDesktop, {0, 0, 0, 0, 0});
+    xcb_flush(c);
+    return true;
+}
+
 bool hasCompositingManager(QWindow *window)
 {
     xcb_connection_t *c = XcbSupport::appConnection();

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Under openbox: windows the window manager hid ("show desktop", an iconify) come back when the
+# app is asked for them (a second start), the welcome window as well as the prompter.
+set -euo pipefail
+source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
+command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps.sh)"
+
+start_private_xvfb 1512x982x24
+# Its own configuration: Super+D is "show desktop" there, whatever a user file says.
+openbox --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 &
+pids+=($!)
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+wait_for "openbox did not start" wm_running >/dev/null
+
+showing_desktop_off() { xprop -root _NET_SHOWING_DESKTOP | grep -q '= 0'; }
+second_start() { # $1: what for
+  local status=0
+  timeout 20 "$CUEBROW_BIN" >"$work/second.log" 2>&1 || status=$?
+  [[ $status -eq 0 ]] || fail "$1: the second start ended with $status"
+}
+# Hides the app's window of KIND ($1) the way $2 says, then asks for it back with a second start.
+hide_and_recall() {
+  local kind=$1 how=$2 id
+  id=$(wait_for "no $kind window to hide" app_window "$kind")
+  case "$how" in
+    show-desktop) xdotool key super+d ;;
+    iconify) xdotool windowminimize "$id" ;;
+  esac
+  wait_for "$how did not hide the $kind window" not app_window "$kind" >/dev/null
+  second_start "$how"
+  wait_for "after $how, a second start left the $kind window unmapped" app_window "$kind" >/dev/null
+  wait_for "after $how, the desktop is still shown" showing_desktop_off
+}
+
+# 1. The welcome window of a first run.
+start_app
+wait_for "the welcome window did not appear" app_window welcome >/dev/null
+for how in show-desktop iconify show-desktop; do hide_and_recall welcome "$how"; done
+stop_app || true
+
+# 2. The prompter, past the first run, in a home of its own.
+export HOME="$work/home2"
+mkdir -p "$HOME"
+past_welcome
+echo "A script to read." | put_support_file clipboard-content.md
+start_app
+wait_for "the prompter did not appear" app_window prompter >/dev/null
+for how in show-desktop iconify show-desktop; do hide_and_recall prompter "$how"; done
+# Still the prompter after coming back: above the others and out of the taskbar (the window
+# manager sets the states it was asked for on its own time).
+prompter=$(app_window prompter)
+has_state() { xprop -id "$prompter" _NET_WM_STATE | grep -q "$1"; }
+wait_for "the prompter is no longer above" has_state _NET_WM_STATE_ABOVE
+wait_for "the prompter is in the taskbar" has_state _NET_WM_STATE_SKIP_TASKBAR
+stop_app || fail "cuebrow did not end cleanly"

@@ -4,15 +4,17 @@
 #include "analytics/TelemetryDeckClient.h"
 #include "app/KeyMonitor.h"
 #include "app/StatusItem.h"
+#include "app/UsageRecorder.h"
 #include "platform/BundleInfo.h"
 #include "platform/GlobalInput.h"
 #include "scroll/AutoScrollController.h"
 #include "scroll/AutoScroller.h"
 #include "settings/AppSettings.h"
 #include "settings/StandardOutput.h"
-#include "sources/AppleNotesSource.h"
-#include "sources/ClipboardSource.h"
-#include "sources/ObsidianSource.h"
+#include "sources/applenotes/AppleNotesSource.h"
+#include "sources/clipboard/ClipboardSource.h"
+#include "sources/obsidian/ObsidianIntegration.h"
+#include "sources/obsidian/ObsidianSource.h"
 #include "sources/SourceManager.h"
 #include "ui/ApplicationIcon.h"
 #include "ui/dialogs/VaultFolderDialog.h"
@@ -40,6 +42,9 @@ AppDelegate::AppDelegate(QObject *parent)
     , m_globalInput(GlobalInput::create())
 {
     VaultFolderDialog::install();
+    m_usageRecorder = std::make_unique<UsageRecorder>(Analytics::shared(), *m_settings,
+                                                      ObsidianIntegration::system());
+    m_usageRecorder->watch(*this);
     // The grabs report from inside the platform's event dispatch: every effect runs on a later
     // turn of the main thread, and not at all once the delegate is gone.
     connect(
@@ -77,24 +82,29 @@ void AppDelegate::registerSources()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    Analytics::shared().trackAppLaunch();
+    emit launchBegan();
 
     m_sourceManager = std::make_unique<SourceManager>(*m_settings);
     registerSources();
-
-    const SourceType initial = m_settings->enabledSourceTypes.contains(m_settings->activeSourceType)
-                                   ? m_settings->activeSourceType
-                                   : SourceType::clipboard;
-    // Stores and saves the choice and announces it; nobody listens yet, and nothing watches.
-    m_sourceManager->setActiveSource(initial);
+    m_usageRecorder->watch(*m_sourceManager);
 
     m_screenManager->preferredDisplayID = m_settings->preferredDisplayID;
     m_prompterWindow = std::make_unique<PrompterWindow>(*m_settings);
     m_prompterWindow->setScreenManager(m_screenManager.get());
     m_prompterWindow->obsidianAppIcon = [] {
-        const std::optional<QString> path = ObsidianSource::obsidianAppPath();
+        const std::optional<QString> path = ObsidianIntegration::system().appPath();
         return path ? ApplicationIcon::forApplicationPath(*path) : QIcon();
     };
+    // The one place the indicator follows the active source, from the first choice on.
+    connect(m_sourceManager.get(), &SourceManager::activeSourceDidChange, this,
+            [this](SourceType type) { m_prompterWindow->updateSourceIndicator(type); });
+
+    const SourceType initial = m_settings->enabledSourceTypes.contains(m_settings->activeSourceType)
+                                   ? m_settings->activeSourceType
+                                   : SourceType::clipboard;
+    // Stores and saves the choice and announces it; nothing watches yet.
+    m_sourceManager->setActiveSource(initial);
+
     setupAutoScroll();
     createConfigWindow();
     connectPrompterControls();
@@ -111,23 +121,17 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self->m_configWindow->isVisible())
             self->repositionConfigWindow();
     };
-    m_sourceManager->onContentUpdate = [self](const QString &text) {
-        if (self)
-            self->m_prompterWindow->updateText(text);
-    };
-    connect(m_sourceManager.get(), &SourceManager::activeSourceDidChange, this,
-            [this](SourceType type) { m_prompterWindow->updateSourceIndicator(type); });
+    connect(m_sourceManager.get(), &SourceManager::contentDidUpdate, m_prompterWindow.get(),
+            &PrompterWindow::updateText);
     connect(m_sourceManager.get(), &SourceManager::clipboardPasteFinished, m_sourceManager.get(),
-            &SourceManager::trackPaste);
-    m_prompterWindow->updateSourceIndicator(m_settings->activeSourceType);
+            &SourceManager::reportPaste);
 
     const QVariant appId = BundleInfo::infoDictionary().value(BundleInfo::telemetryAppIdKey);
     if (appId.typeId() == QMetaType::QString && !appId.toString().isEmpty())
         TelemetryDeckClient::shared().setAppID(appId.toString());
 
-    Analytics::shared().trackPermissionStatus(QStringLiteral("accessibility"),
-                                              m_globalInput->hasAccess());
-    Analytics::shared().trackEnvironmentSnapshot(*m_settings);
+    emit accessibilityChecked(m_globalInput->hasAccess());
+    emit launchFinished();
 
     if (m_settings->hasCompletedOnboarding)
         startApp();
@@ -187,14 +191,14 @@ void AppDelegate::showPrompterWindow()
     m_prompterWindow->raise();
     m_prompterWindow->activateWindow();
     m_prompterWindow->updateFrame();
-    Analytics::shared().track(QStringLiteral("window_shown"));
+    emit prompterShown();
 }
 
 void AppDelegate::hidePrompterWindow()
 {
     // Auto-scroll keeps running: showing the prompter again finds it where it would be.
     m_prompterWindow->hide();
-    Analytics::shared().track(QStringLiteral("window_hidden"));
+    emit prompterHidden();
 }
 
 void AppDelegate::refreshConfigWindow()
@@ -208,15 +212,13 @@ void AppDelegate::toggleScroll()
     if (!m_autoScroll)
         return;
     m_autoScroll->toggle();
-    Analytics::shared().trackAutoScrollToggled(m_settings->autoScrollEnabled,
-                                               m_settings->scrollRate);
+    emit autoScrollToggled(m_settings->autoScrollEnabled, m_settings->scrollRate);
 }
 
 void AppDelegate::toggleMinimize()
 {
     m_prompterWindow->toggleCollapsed();
-    Analytics::shared().track(m_prompterWindow->isCollapsed() ? QStringLiteral("window_minimized")
-                                                              : QStringLiteral("window_expanded"));
+    emit prompterMinimizeToggled(m_prompterWindow->isCollapsed());
 }
 
 void AppDelegate::cycleSource()
@@ -252,7 +254,7 @@ void AppDelegate::checkAccessibility()
     const bool granted = m_globalInput->hasAccess();
     if (granted != m_lastKnownAccessibilityState) {
         m_lastKnownAccessibilityState = granted;
-        Analytics::shared().trackPermissionStatus(QStringLiteral("accessibility"), granted);
+        emit accessibilityChecked(granted);
     }
     // A withdrawn permission is only recorded: what was installed stays. Grabs another client
     // held are tried again on every check, since nothing tells when that client lets go.
@@ -318,7 +320,6 @@ void AppDelegate::pasteIntoPrompter()
 {
     if (m_settings->activeSourceType != SourceType::clipboard) {
         m_sourceManager->setActiveSource(SourceType::clipboard);
-        m_prompterWindow->updateSourceIndicator(SourceType::clipboard);
         refreshConfigWindow();
     }
     // Without text on the clipboard the prompter keeps what it shows, and that is counted, once
@@ -363,16 +364,14 @@ void AppDelegate::showOnboarding()
 {
     // The onboarding is an ordinary window with a taskbar entry; the prompter stays a tool
     // window, out of the taskbar, which is the app's normal state.
-    Analytics::shared().trackOnboardingStarted();
-    m_onboardingWindow =
-        new OnboardingWindow(*m_permissionManager, *m_settings, m_sourceManager.get());
-    QPointer<AppDelegate> self(this);
-    const auto finish = [self] {
-        if (self)
-            self->finishOnboarding();
-    };
-    m_onboardingWindow->onComplete = finish;
-    m_onboardingWindow->onSkip = finish;
+    emit onboardingShown();
+    m_onboardingWindow = new OnboardingWindow(*m_permissionManager, *m_settings,
+                                              m_sourceManager.get(), ObsidianIntegration::system());
+    // Recorded before the prompter starts.
+    m_usageRecorder->watch(*m_onboardingWindow);
+    connect(m_onboardingWindow, &OnboardingWindow::onComplete, this,
+            &AppDelegate::finishOnboarding);
+    connect(m_onboardingWindow, &OnboardingWindow::onSkip, this, &AppDelegate::finishOnboarding);
     m_onboardingWindow->show();
     m_onboardingWindow->raise();
     m_onboardingWindow->activateWindow();
@@ -389,23 +388,22 @@ void AppDelegate::finishOnboarding()
     startApp();
 }
 
-void AppDelegate::handleSourceChange(SourceType type)
+void AppDelegate::handleSourceChange(SourceType)
 {
-    m_prompterWindow->updateSourceIndicator(type);
     m_sourceManager->startWatching();
-    Analytics::shared().trackSourceChanged(type);
 }
 
 void AppDelegate::applicationWillTerminate()
 {
-    Analytics::shared().trackAppTerminate();
+    emit terminating();
 }
 
 // --- Settings window
 
 void AppDelegate::createConfigWindow()
 {
-    m_configWindow = std::make_unique<ConfigWindow>(*m_settings, m_sourceManager.get());
+    m_configWindow = std::make_unique<ConfigWindow>(*m_settings, m_sourceManager.get(),
+                                                    ObsidianIntegration::system());
     m_configWindow->setScreenManager(m_screenManager.get());
     connect(m_configWindow.get(), &ConfigWindow::onSettingsChanged, this, [this] {
         m_prompterWindow->updateFrame();
@@ -416,6 +414,7 @@ void AppDelegate::createConfigWindow()
     });
     connect(m_configWindow.get(), &ConfigWindow::onSourceChanged, this,
             &AppDelegate::handleSourceChange);
+    m_usageRecorder->watch(*m_configWindow);
     // The note list comes from a script that may take seconds: asked for on a pool thread and
     // answered here, on the main thread, while the window still exists.
     QPointer<ConfigWindow> window(m_configWindow.get());
@@ -444,7 +443,7 @@ void AppDelegate::showConfig()
     m_configWindow->raise();
     m_configWindow->activateWindow();
     m_configWindow->startPeriodicRefresh();
-    Analytics::shared().track(QStringLiteral("settings_opened"));
+    emit settingsShown();
 }
 
 void AppDelegate::repositionConfigWindow()

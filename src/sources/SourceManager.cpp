@@ -1,12 +1,11 @@
 #include "sources/SourceManager.h"
 
-#include "analytics/Analytics.h"
 #include "platform/Clipboard.h"
 #include "render/MarkdownRenderer.h"
 #include "settings/AppSettings.h"
 #include "settings/StandardOutput.h"
-#include "sources/AppleNotesSource.h"
-#include "sources/ClipboardSource.h"
+#include "sources/applenotes/AppleNotesSource.h"
+#include "sources/clipboard/ClipboardSource.h"
 
 #include <QPointer>
 
@@ -20,6 +19,8 @@ SourceManager::SourceManager(AppSettings &settings, QObject *parent)
 
 SourceManager::~SourceManager()
 {
+    // Counts still running emit from this object, so they end while it is whole.
+    m_wordCounter.waitForDone();
     // A source outliving the manager (shared elsewhere) must not call back into it.
     if (m_activeSource)
         m_activeSource->stopWatching();
@@ -104,11 +105,10 @@ void SourceManager::pasteFromClipboard()
     });
 }
 
-void SourceManager::trackPaste()
+void SourceManager::reportPaste()
 {
-    m_wordCounter.start([text = m_currentContent] {
-        Analytics::shared().trackContentPasted(MarkdownRenderer::wordCount(text));
-    });
+    m_wordCounter.start(
+        [this, text = m_currentContent] { emit contentPasted(MarkdownRenderer::wordCount(text)); });
 }
 
 void SourceManager::updateAppleNotesConfig(const std::optional<AppleNotesConfiguration> &config)
@@ -127,12 +127,7 @@ void SourceManager::handleContentUpdate(const QString &text)
 {
     m_currentContent = text;
     const SourceType source = m_settings.activeSourceType;
-    m_wordCounter.start([source, text] {
-        Analytics::shared().trackContentLoaded(source, MarkdownRenderer::wordCount(text));
-    });
+    m_wordCounter.start(
+        [this, source, text] { emit contentLoaded(source, MarkdownRenderer::wordCount(text)); });
     emit contentDidUpdate(text);
-    if (onContentUpdate) {
-        const ContentUpdateCallback callback = onContentUpdate;
-        callback(text);
-    }
 }

@@ -2,7 +2,7 @@
 
 #include "platform/WindowEffects.h"
 #include "settings/AppSettings.h"
-#include "sources/ClipboardSource.h"
+#include "sources/clipboard/ClipboardSource.h"
 #include "ui/controls/PressableButton.h"
 #include "ui/controls/ThemedScroller.h"
 #include "ui/controls/TrafficLightCloseButton.h"

@@ -1,4 +1,4 @@
-#include "sources/AppleNotesSource.h"
+#include "sources/applenotes/AppleNotesSource.h"
 
 #include "platform/UrlOpener.h"
 #include "settings/AppSettings.h"

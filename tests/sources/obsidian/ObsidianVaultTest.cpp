@@ -1,8 +1,9 @@
-#include "sources/ObsidianSource.h"
+#include "sources/obsidian/PluginInstaller.h"
+#include "sources/obsidian/VaultDiscovery.h"
 
 #include "platform/BundleInfo.h"
+#include "sources/obsidian/VaultAccessPrompt.h"
 #include "sources/SourceTestSupport.h"
-#include "sources/VaultAccessPrompt.h"
 #include "support/TempHome.h"
 
 #include <QDateTime>
@@ -94,7 +95,7 @@ public:
     {
         QDir().mkpath(m_root.path() + QStringLiteral("/bin"));
         VaultAccessPrompt::install(&prompt);
-        ObsidianSource::setSystemRootForTesting(m_root.path() + QStringLiteral("/system"));
+        VaultDiscovery::setSystemRootForTesting(m_root.path() + QStringLiteral("/system"));
         // Stand-in plugin files, so that copies can be told from the originals.
         writeBytes(pluginSource() + QStringLiteral("/main.js"), "module.exports = 1;\n");
         writeBytes(pluginSource() + QStringLiteral("/manifest.json"), "{\"id\":\"x\"}\n");
@@ -104,7 +105,7 @@ public:
     ~ObsidianVaultTest() override
     {
         VaultAccessPrompt::install(nullptr);
-        ObsidianSource::setSystemRootForTesting({});
+        VaultDiscovery::setSystemRootForTesting({});
         BundleInfo::setResourcesPathForTesting(std::nullopt);
     }
 
@@ -203,7 +204,7 @@ TEST_F(ObsidianVaultTest, VaultChoice)
         SCOPED_TRACE(c.name);
         home.writeFile(writtenVaultList,
                        QString::fromUtf8(c.vaultList).replace("%1", folder).toUtf8());
-        const std::optional<QString> vault = ObsidianSource::findObsidianVault();
+        const std::optional<QString> vault = VaultDiscovery::findObsidianVault();
         if (c.expected.isEmpty())
             EXPECT_FALSE(vault.has_value()) << vault->toStdString();
         else
@@ -268,7 +269,7 @@ TEST_F(ObsidianVaultTest, VaultListLocations)
         ScopedEnv env("XDG_CONFIG_HOME", xdg);
         for (const auto &[path, vault] : c.lists)
             caseHome.writeFile(path, vault == "!" ? QByteArray("{") : good.arg(vault).toUtf8());
-        const std::optional<QString> found = ObsidianSource::findObsidianVault();
+        const std::optional<QString> found = VaultDiscovery::findObsidianVault();
         if (c.expected.isEmpty())
             EXPECT_FALSE(found.has_value()) << found->toStdString();
         else
@@ -342,7 +343,7 @@ TEST_F(ObsidianVaultTest, ObsidianApplicationLookupOrder)
             writeBytes(path, "#!/bin/sh\n");
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        const std::optional<QString> found = ObsidianSource::obsidianAppPath();
+        const std::optional<QString> found = VaultDiscovery::obsidianAppPath();
         if (c.expected.isEmpty())
             EXPECT_FALSE(found.has_value()) << found->toStdString();
         else
@@ -382,15 +383,15 @@ TEST_F(ObsidianVaultTest, PluginStatus)
             writeBytes(communityPlugins(), *c.communityPlugins);
         if (c.mainJs)
             writeBytes(installedFile(QStringLiteral("main.js")), "x");
-        EXPECT_EQ(ObsidianSource::isPluginInstalled(), c.installed);
-        EXPECT_EQ(ObsidianSource::isPluginEnabled(), c.enabled);
+        EXPECT_EQ(VaultDiscovery::isPluginInstalled(), c.installed);
+        EXPECT_EQ(VaultDiscovery::isPluginEnabled(), c.enabled);
     }
 }
 
 TEST_F(ObsidianVaultTest, NoVaultMeansNeitherInstalledNorEnabled)
 {
-    EXPECT_FALSE(ObsidianSource::isPluginInstalled());
-    EXPECT_FALSE(ObsidianSource::isPluginEnabled());
+    EXPECT_FALSE(VaultDiscovery::isPluginInstalled());
+    EXPECT_FALSE(VaultDiscovery::isPluginEnabled());
 }
 
 // --- Installing
@@ -425,7 +426,7 @@ TEST_F(ObsidianVaultTest, InstallFailuresBeforeCopying)
         prompt.calls.clear();
         c.setUp(*this);
         const auto before = snapshot(home.path());
-        const ObsidianSource::InstallResult result = ObsidianSource::installPlugin();
+        const PluginInstallResult result = PluginInstaller::installPlugin();
         EXPECT_FALSE(result.success);
         EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(prompt.calls.size(), c.prompts);
@@ -441,7 +442,7 @@ TEST_F(ObsidianVaultTest, AccessPromptAsksForTheVaultThenInstallsAndEnables)
 {
     makeVault(/*withObsidianFolder=*/false);
     prompt.answer = true;
-    const ObsidianSource::InstallResult result = ObsidianSource::installPlugin();
+    const PluginInstallResult result = PluginInstaller::installPlugin();
 
     ASSERT_EQ(prompt.calls.size(), 1u);
     EXPECT_EQ(prompt.calls[0].title, "Grant Access to Obsidian Vault");
@@ -454,8 +455,8 @@ TEST_F(ObsidianVaultTest, AccessPromptAsksForTheVaultThenInstallsAndEnables)
     EXPECT_EQ(readBytes(installedFile("main.js")), "module.exports = 1;\n");
     EXPECT_EQ(readBytes(installedFile("manifest.json")), "{\"id\":\"x\"}\n");
     EXPECT_EQ(readBytes(communityPlugins()), enabledAlone);
-    EXPECT_TRUE(ObsidianSource::isPluginInstalled());
-    EXPECT_TRUE(ObsidianSource::isPluginEnabled());
+    EXPECT_TRUE(VaultDiscovery::isPluginInstalled());
+    EXPECT_TRUE(VaultDiscovery::isPluginEnabled());
 }
 
 TEST_F(ObsidianVaultTest, MissingSourceFileStopsWithoutRetryAndKeepsWhatWasCopied)
@@ -478,7 +479,7 @@ TEST_F(ObsidianVaultTest, MissingSourceFileStopsWithoutRetryAndKeepsWhatWasCopie
         QFile::remove(pluginSource() + '/' + c.missing);
         prompt.calls.clear();
 
-        const ObsidianSource::InstallResult result = ObsidianSource::installPlugin();
+        const PluginInstallResult result = PluginInstaller::installPlugin();
         EXPECT_FALSE(result.success);
         EXPECT_EQ(result.message, c.message);
         EXPECT_TRUE(prompt.calls.empty());
@@ -515,7 +516,7 @@ TEST_F(ObsidianVaultTest, EnablingKeepsOtherPluginsAndLeavesListsItCannotReadAlo
             writeBytes(communityPlugins(), *c.before);
 
         testing::internal::CaptureStdout();
-        const ObsidianSource::InstallResult result = ObsidianSource::installPlugin();
+        const PluginInstallResult result = PluginInstaller::installPlugin();
         const std::string out = testing::internal::GetCapturedStdout();
 
         EXPECT_TRUE(result.success);
@@ -533,7 +534,7 @@ TEST_F(ObsidianVaultTest, UnwritableListWarnsAndStillSucceeds)
     makeVault();
     QDir().mkpath(communityPlugins()); // a folder where the list belongs
     testing::internal::CaptureStdout();
-    const ObsidianSource::InstallResult result = ObsidianSource::installPlugin();
+    const PluginInstallResult result = PluginInstaller::installPlugin();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(result.success);
     EXPECT_EQ(out.rfind("Warning: Could not enable plugin in config: ", 0), 0u) << out;
@@ -543,7 +544,7 @@ TEST_F(ObsidianVaultTest, UnwritableListWarnsAndStillSucceeds)
 TEST_F(ObsidianVaultTest, InstallingTwiceReplacesTheFilesAndLeavesTheListAlone)
 {
     makeVault();
-    ASSERT_TRUE(ObsidianSource::installPlugin().success);
+    ASSERT_TRUE(PluginInstaller::installPlugin().success);
     writeBytes(installedFile("main.js"), "edited by hand");
     QFile::remove(installedFile("manifest.json"));
     const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
@@ -553,7 +554,7 @@ TEST_F(ObsidianVaultTest, InstallingTwiceReplacesTheFilesAndLeavesTheListAlone)
         ASSERT_TRUE(list.setFileTime(old, QFileDevice::FileModificationTime));
     }
 
-    const ObsidianSource::InstallResult again = ObsidianSource::installPlugin();
+    const PluginInstallResult again = PluginInstaller::installPlugin();
     EXPECT_TRUE(again.success);
     EXPECT_EQ(again.message, successForNotes);
     EXPECT_EQ(readBytes(installedFile("main.js")), "module.exports = 1;\n");
@@ -591,7 +592,7 @@ TEST_F(ObsidianVaultTest, CopyFailureAsksForAccessThenTriesOnceMore)
                 QDir(installedFile("main.js")).removeRecursively();
         };
 
-        const ObsidianSource::InstallResult result = ObsidianSource::installPlugin();
+        const PluginInstallResult result = PluginInstaller::installPlugin();
         EXPECT_EQ(prompt.calls.size(), 1u);
         EXPECT_EQ(result.success, c.success);
         if (c.success) {
@@ -612,7 +613,7 @@ TEST_F(ObsidianVaultTest, UncreatablePluginFolderFailsThroughThePrompt)
 {
     makeVault();
     writeBytes(vaultPath() + "/.obsidian/plugins", "a file, not a folder");
-    const ObsidianSource::InstallResult result = ObsidianSource::installPlugin();
+    const PluginInstallResult result = PluginInstaller::installPlugin();
     EXPECT_FALSE(result.success);
     EXPECT_TRUE(result.message.startsWith("Failed to install plugin: "))
         << result.message.toStdString();
@@ -625,7 +626,7 @@ TEST_F(ObsidianVaultTest, InstallsTheShippedPlugin)
     const QString shipped = BundleInfo::resourcesPath() + QStringLiteral("/ObsidianPlugin");
     ASSERT_TRUE(QFileInfo::exists(shipped + "/main.js")) << shipped.toStdString();
     makeVault();
-    EXPECT_TRUE(ObsidianSource::installPlugin().success);
+    EXPECT_TRUE(PluginInstaller::installPlugin().success);
     for (const char *name : {"main.js", "manifest.json"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(readBytes(installedFile(name)), readBytes(shipped + '/' + name));

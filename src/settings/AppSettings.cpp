@@ -1,9 +1,9 @@
 #include "settings/AppSettings.h"
 
+#include "base/JsonFile.h"
+#include "base/StandardOutput.h"
 #include "platform/SafeFile.h"
 #include "settings/AppSupport.h"
-#include "settings/JsonFile.h"
-#include "settings/StandardOutput.h"
 
 #include <QFile>
 #include <QFileInfo>

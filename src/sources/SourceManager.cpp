@@ -1,9 +1,9 @@
 #include "sources/SourceManager.h"
 
+#include "base/StandardOutput.h"
 #include "platform/Clipboard.h"
 #include "render/MarkdownRenderer.h"
 #include "settings/AppSettings.h"
-#include "settings/StandardOutput.h"
 #include "sources/applenotes/AppleNotesSource.h"
 #include "sources/clipboard/ClipboardSource.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/JsonFile.h"
+#include "base/JsonFile.h"
 
 #include <QString>
 

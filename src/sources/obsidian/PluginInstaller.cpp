@@ -1,8 +1,8 @@
 #include "sources/obsidian/PluginInstaller.h"
 
+#include "base/StandardOutput.h"
 #include "platform/BundleInfo.h"
 #include "platform/SafeFile.h"
-#include "settings/StandardOutput.h"
 #include "sources/obsidian/ObsidianFiles.h"
 #include "sources/obsidian/VaultAccessPrompt.h"
 #include "sources/obsidian/VaultDiscovery.h"

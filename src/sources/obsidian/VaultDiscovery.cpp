@@ -1,5 +1,6 @@
 #include "sources/obsidian/VaultDiscovery.h"
 
+#include "base/DesktopEntry.h"
 #include "settings/AppSupport.h"
 #include "sources/obsidian/ObsidianFiles.h"
 
@@ -70,6 +71,66 @@ std::optional<QString> newestAppImage()
     return folder.filePath(*std::max_element(names.begin(), names.end(), versionLess));
 }
 
+// An absolute path from an XDG variable, else the fallback: relative values are ignored, as every
+// XDG reader does.
+QString xdgFolder(const char *variable, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    return !value.isEmpty() && QDir::isAbsolutePath(value) ? value : fallback;
+}
+
+// The folders of desktop entries, most significant first: the user's own, the Flatpak exports,
+// the system data folders, Snap's.
+QStringList desktopEntryFolders()
+{
+    const QString home = AppSupport::homeFolder();
+    const QString dataHome = xdgFolder("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
+    QStringList folders{dataHome + QStringLiteral("/applications"),
+                        dataHome + QStringLiteral("/flatpak/exports/share/applications"),
+                        systemPath(QStringLiteral("/var/lib/flatpak/exports/share/applications"))};
+    QStringList dataDirs;
+    for (const QString &folder :
+         qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(folder))
+            dataDirs << folder;
+    }
+    if (dataDirs.isEmpty())
+        dataDirs = {systemPath(QStringLiteral("/usr/local/share")),
+                    systemPath(QStringLiteral("/usr/share"))};
+    for (const QString &folder : dataDirs)
+        folders << folder + QStringLiteral("/applications");
+    folders << systemPath(QStringLiteral("/var/lib/snapd/desktop/applications"));
+    return folders;
+}
+
+// The note app's desktop entry when that is all there is of it (an AppImage registered by hand,
+// an exported Flatpak whose folders sit elsewhere): the names its packages give the entry. As
+// desktops do, the first entry of a name decides, and one marked hidden removes the program.
+std::optional<QString> desktopEntry()
+{
+    const QStringList names{QStringLiteral("obsidian.desktop"),
+                            QStringLiteral("md.obsidian.Obsidian.desktop"),
+                            QStringLiteral("obsidian_obsidian.desktop")};
+    QStringList decided;
+    for (const QString &folder : desktopEntryFolders()) {
+        for (const QString &name : names) {
+            if (decided.contains(name))
+                continue;
+            const QString path = folder + QLatin1Char('/') + name;
+            if (!QFileInfo::exists(path))
+                continue;
+            decided << name;
+            const QHash<QString, QString> keys = DesktopEntry::read(path);
+            if (keys.value(QStringLiteral("Hidden")) == QLatin1String("true") ||
+                keys.value(QStringLiteral("Type")) != QLatin1String("Application") ||
+                keys.value(QStringLiteral("Exec")).isEmpty())
+                continue;
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
 // Where Obsidian keeps its vault list, most likely first: the macOS location (which is where the
 // rest of Cuebrow's files live too), then the native, Flatpak and Snap configuration folders.
 QStringList vaultListCandidates()
@@ -77,10 +138,7 @@ QStringList vaultListCandidates()
     const QString home = AppSupport::homeFolder();
     if (home.isEmpty())
         return {};
-    QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // A relative XDG_CONFIG_HOME is invalid and is ignored, as every XDG reader does.
-    if (configHome.isEmpty() || !QDir::isAbsolutePath(configHome))
-        configHome = home + QStringLiteral("/.config");
+    const QString configHome = xdgFolder("XDG_CONFIG_HOME", home + QStringLiteral("/.config"));
     return {
         home + QStringLiteral("/Library/Application Support/obsidian/obsidian.json"),
         configHome + QStringLiteral("/obsidian/obsidian.json"),
@@ -131,7 +189,9 @@ std::optional<QString> VaultDiscovery::obsidianAppPath()
         if (QFileInfo::exists(path))
             return path;
     }
-    return newestAppImage();
+    if (std::optional<QString> appImage = newestAppImage())
+        return appImage;
+    return desktopEntry();
 }
 
 std::optional<QString> VaultDiscovery::findObsidianVault()

@@ -9,7 +9,8 @@
 class VaultDiscovery
 {
 public:
-    // The Obsidian application, or nothing when it is not installed.
+    // The Obsidian application, or nothing when it is not installed. Known only by its desktop
+    // entry, it is that entry's path.
     static std::optional<QString> obsidianAppPath();
     // The vault the plugin belongs in: the first open one, else the most recently used.
     static std::optional<QString> findObsidianVault();

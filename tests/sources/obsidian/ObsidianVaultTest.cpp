@@ -91,6 +91,8 @@ class ObsidianVaultTest : public testing::Test
 public:
     ObsidianVaultTest()
         : m_xdg("XDG_CONFIG_HOME", std::nullopt)
+        , m_dataHome("XDG_DATA_HOME", std::nullopt)
+        , m_dataDirs("XDG_DATA_DIRS", std::nullopt)
         , m_path("PATH", QFile::encodeName(m_root.path() + QStringLiteral("/bin")))
     {
         QDir().mkpath(m_root.path() + QStringLiteral("/bin"));
@@ -143,6 +145,8 @@ public:
 private:
     QTemporaryDir m_root;
     ScopedEnv m_xdg;
+    ScopedEnv m_dataHome;
+    ScopedEnv m_dataDirs;
     ScopedEnv m_path;
 };
 
@@ -343,6 +347,72 @@ TEST_F(ObsidianVaultTest, ObsidianApplicationLookupOrder)
             writeBytes(path, "#!/bin/sh\n");
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
+        const std::optional<QString> found = VaultDiscovery::obsidianAppPath();
+        if (c.expected.isEmpty())
+            EXPECT_FALSE(found.has_value()) << found->toStdString();
+        else
+            EXPECT_EQ(found, resolve(c.expected));
+    }
+}
+
+TEST_F(ObsidianVaultTest, AnInstallationKnownOnlyByItsDesktopEntryIsFound)
+{
+    const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Obsidian\n"
+                             "Exec=/home/me/Apps/Obsidian-1.5.3.AppImage %u\nIcon=obsidian\n";
+    const QByteArray hidden = entry + "Hidden=true\n";
+    // "/..." is under the system root, "~/..." under HOME, "data/..." under XDG_DATA_HOME.
+    const struct
+    {
+        const char *name;
+        std::vector<std::pair<QString, QByteArray>> entries;
+        QString expected; // empty: not found
+        bool dataHome = false;
+    } cases[] = {
+        {"the user's own entry",
+         {{"~/.local/share/applications/obsidian.desktop", entry}},
+         "~/.local/share/applications/obsidian.desktop"},
+        {"an exported user Flatpak",
+         {{"~/.local/share/flatpak/exports/share/applications/md.obsidian.Obsidian.desktop",
+           entry}},
+         "~/.local/share/flatpak/exports/share/applications/md.obsidian.Obsidian.desktop"},
+        {"an exported system Flatpak",
+         {{"/var/lib/flatpak/exports/share/applications/md.obsidian.Obsidian.desktop", entry}},
+         "/var/lib/flatpak/exports/share/applications/md.obsidian.Obsidian.desktop"},
+        {"a package's entry",
+         {{"/usr/share/applications/obsidian.desktop", entry}},
+         "/usr/share/applications/obsidian.desktop"},
+        {"XDG_DATA_HOME is the user's folder",
+         {{"data/applications/obsidian.desktop", entry},
+          {"~/.local/share/applications/obsidian.desktop", entry}},
+         "data/applications/obsidian.desktop",
+         true},
+        {"the user's hidden entry removes the package's",
+         {{"~/.local/share/applications/obsidian.desktop", hidden},
+          {"/usr/share/applications/obsidian.desktop", entry}},
+         ""},
+        {"not an application",
+         {{"/usr/share/applications/obsidian.desktop", "[Desktop Entry]\nType=Link\n"}},
+         ""},
+        {"another program's entry", {{"/usr/share/applications/other.desktop", entry}}, ""},
+    };
+    const auto resolve = [&](const QString &item) {
+        if (item.startsWith(QLatin1String("~/")))
+            return home.path() + item.mid(1);
+        if (item.startsWith(QLatin1String("data/")))
+            return home.path() + QStringLiteral("/xdg-") + item;
+        return systemRoot() + item;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(systemRoot()).removeRecursively();
+        QDir(home.path() + QStringLiteral("/.local")).removeRecursively();
+        QDir(home.path() + QStringLiteral("/xdg-data")).removeRecursively();
+        ScopedEnv dataHome(
+            "XDG_DATA_HOME",
+            c.dataHome ? std::optional<QByteArray>(QFile::encodeName(home.path() + "/xdg-data"))
+                       : std::nullopt);
+        for (const auto &[path, bytes] : c.entries)
+            writeBytes(resolve(path), bytes);
         const std::optional<QString> found = VaultDiscovery::obsidianAppPath();
         if (c.expected.isEmpty())
             EXPECT_FALSE(found.has_value()) << found->toStdString();

@@ -6,6 +6,7 @@
 #include "sources/SourceManager.h"
 #include "support/FakeObsidianIntegration.h"
 #include "support/TempHome.h"
+#include "support/Wait.h"
 #include "ui/onboarding/OnboardingWindow.h"
 #include "ui/PermissionManager.h"
 #include "ui/settings/ConfigWindow.h"
@@ -212,8 +213,24 @@ TEST(UsageRecorder, CountsFromTheCountingThreadAreRecordedInTheOrderTheTextsCame
     sources.startWatching();
     sources.reportPaste();
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.analytics.events().size() == 3; }));
+    EXPECT_TRUE(testwait::until([&] { return f.analytics.events().size() == 3; }));
     EXPECT_EQ(f.since(0), (QStringList{"content_loaded source_type=obsidian word_count=100000",
                                        "content_loaded source_type=obsidian word_count=2",
                                        "content_pasted word_count=2"}));
+}
+
+TEST(UsageRecorder, AFirstLaunchIsRecordedInItsOrder)
+{
+    TempHome home;
+    Analytics &shared = Analytics::shared();
+    const qsizetype before = shared.events().size();
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+
+    QStringList names;
+    const QList<AnalyticsEvent> events = shared.events();
+    for (qsizetype i = before; i < events.size(); ++i)
+        names << events.at(i).name;
+    EXPECT_EQ(names, (QStringList{"app_launch", "permission_status", "environment_snapshot",
+                                  "onboarding_started"}));
 }

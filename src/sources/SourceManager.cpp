@@ -9,6 +9,27 @@
 
 #include <QPointer>
 
+#include <mutex>
+
+namespace {
+// Orders each count after its hand-over where ThreadSanitizer sees it: the pool's own queue lock
+// is inside Qt, which is not built for it, so the counting thread's first look at the task it was
+// given would otherwise be reported as racing the task's construction.
+std::mutex &handOver()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// A copy that shares nothing with the main thread's texts. A shared text is released on
+// whichever thread lets go last, through a reference count that Qt, not built for
+// ThreadSanitizer, changes where it cannot see; one copy of a script per change costs little.
+QString ownCopy(const QString &text)
+{
+    return QString(text.constData(), text.size());
+}
+} // namespace
+
 SourceManager::SourceManager(AppSettings &settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
@@ -107,8 +128,20 @@ void SourceManager::pasteFromClipboard()
 
 void SourceManager::reportPaste()
 {
-    m_wordCounter.start(
-        [this, text = m_currentContent] { emit contentPasted(MarkdownRenderer::wordCount(text)); });
+    count([this, text = ownCopy(m_currentContent)] {
+        emit contentPasted(MarkdownRenderer::wordCount(text));
+    });
+}
+
+void SourceManager::count(std::function<void()> task)
+{
+    const std::lock_guard lock(handOver());
+    m_wordCounter.start([task = std::move(task)] {
+        {
+            const std::lock_guard seen(handOver());
+        }
+        task();
+    });
 }
 
 void SourceManager::updateAppleNotesConfig(const std::optional<AppleNotesConfiguration> &config)
@@ -127,7 +160,8 @@ void SourceManager::handleContentUpdate(const QString &text)
 {
     m_currentContent = text;
     const SourceType source = m_settings.activeSourceType;
-    m_wordCounter.start(
-        [this, source, text] { emit contentLoaded(source, MarkdownRenderer::wordCount(text)); });
+    count([this, source, text = ownCopy(text)] {
+        emit contentLoaded(source, MarkdownRenderer::wordCount(text));
+    });
     emit contentDidUpdate(text);
 }

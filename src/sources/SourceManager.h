@@ -7,6 +7,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +61,8 @@ signals:
 
 private:
     void handleContentUpdate(const QString &text);
+    // Runs `task` on the counting thread, after the tasks before it.
+    void count(std::function<void()> task);
 
     AppSettings &m_settings;
     std::shared_ptr<ContentSource> m_activeSource;

@@ -346,10 +346,15 @@ public:
             Qt::DirectConnection);
     }
 
+    // A copy sharing nothing with the list the counting thread appends to (Qt's reference counts
+    // are out of ThreadSanitizer's sight).
     QStringList taken() const
     {
         const std::lock_guard lock(m_mutex);
-        return m_counts;
+        QStringList copy;
+        for (const QString &count : m_counts)
+            copy << QString(count.constData(), count.size());
+        return copy;
     }
     bool anyOnMainThread() const
     {

@@ -20,7 +20,9 @@
 #include "ui/dialogs/VaultFolderDialog.h"
 #include "ui/onboarding/OnboardingWindow.h"
 #include "ui/PermissionManager.h"
+#include "ui/prompter/PaceStatus.h"
 #include "ui/prompter/PrompterWindow.h"
+#include "ui/prompter/ReadingPace.h"
 #include "ui/ScreenManager.h"
 #include "ui/settings/ConfigWindow.h"
 
@@ -58,6 +60,8 @@ AppDelegate::AppDelegate(QObject *parent)
             Qt::QueuedConnection);
     connect(m_globalInput.get(), &GlobalInput::toggleShortcutPressed, this,
             &AppDelegate::toggleScroll, Qt::QueuedConnection);
+    connect(m_globalInput.get(), &GlobalInput::paceStepRequested, this, &AppDelegate::stepPace,
+            Qt::QueuedConnection);
 }
 
 AppDelegate::~AppDelegate()
@@ -148,6 +152,27 @@ void AppDelegate::setupAutoScroll()
         *m_settings, AutoScroller::create(screen ? screen->refreshRate() : 0.0));
     connect(m_autoScroll.get(), &AutoScrollController::scrollRequested, m_prompterWindow.get(),
             &PrompterWindow::performScroll);
+    // A pace in words per minute follows the script on screen; the controller goes first.
+    ReadingPace *pace = m_prompterWindow->readingPace();
+    m_autoScroll->setPaceSource(pace);
+    connect(pace, &ReadingPace::changed, m_autoScroll.get(),
+            &AutoScrollController::followReadingLine);
+    // Each change of the pace shows in the prompter and in the settings window.
+    connect(m_autoScroll.get(), &AutoScrollController::paceChanged, m_prompterWindow.get(),
+            &PrompterWindow::flashPace);
+    connect(m_autoScroll.get(), &AutoScrollController::paceChanged, this,
+            &AppDelegate::refreshConfigWindow);
+    // After the prompter has taken each step, so that the time left is the new position's.
+    connect(m_autoScroll.get(), &AutoScrollController::scrollRequested, this,
+            &AppDelegate::updatePaceStatus);
+    connect(m_autoScroll.get(), &AutoScrollController::paceChanged, this,
+            &AppDelegate::updatePaceStatus);
+    connect(m_autoScroll.get(), &AutoScrollController::runningChanged, this,
+            &AppDelegate::updatePaceStatus);
+    connect(pace, &ReadingPace::changed, this, &AppDelegate::updatePaceStatus);
+    connect(m_autoScroll.get(), &AutoScrollController::runningChanged, m_prompterWindow.get(),
+            &PrompterWindow::setAutoScrollRunning);
+    m_prompterWindow->setAutoScrollRunning(m_autoScroll->isRunning());
     // Whoever switched it, the settings window shows the new state.
     connect(m_autoScroll.get(), &AutoScrollController::runningChanged, this,
             &AppDelegate::refreshConfigWindow);
@@ -277,6 +302,42 @@ void AppDelegate::trySetupGlobalShortcuts()
         }
     }
     setupGlobalScrollEventTap();
+    applyPaceGrabs();
+}
+
+void AppDelegate::applyPaceGrabs()
+{
+    if (!m_globalInput->hasAccess())
+        return;
+    if (!m_settings->paceShortcutsEnabled)
+        m_globalInput->removePaceShortcuts();
+    else if (!m_globalInput->hasPaceShortcuts() && !m_globalInput->installPaceShortcuts())
+        printLine(
+            QStringLiteral("Failed to install the global shortcuts Ctrl+Shift+Super+Up/Down"));
+    if (!m_settings->paceWheelEnabled)
+        m_globalInput->removePaceWheel();
+    else if (!m_globalInput->hasPaceWheel() && !m_globalInput->installPaceWheel())
+        printLine(QStringLiteral("Failed to grab Ctrl + horizontal wheel"));
+}
+
+void AppDelegate::updatePaceStatus()
+{
+    if (!m_autoScroll || !m_prompterWindow)
+        return;
+    const AutoScrollController &scroll = *m_autoScroll;
+    m_prompterWindow->setPaceStatus(scroll.isRunning() && scroll.pacesInWords()
+                                        ? PaceStatus::text(scroll.pace(), scroll.secondsLeft())
+                                        : QString());
+}
+
+void AppDelegate::stepPace(int direction)
+{
+    if (!m_autoScroll)
+        return;
+    if (direction > 0)
+        m_autoScroll->faster();
+    else
+        m_autoScroll->slower();
 }
 
 void AppDelegate::setupGlobalScrollEventTap()
@@ -309,6 +370,12 @@ bool AppDelegate::handleKeyDown(const QKeyEvent &event)
         return true;
     case Shortcut::toggleScroll:
         toggleScroll();
+        return true;
+    case Shortcut::faster:
+        stepPace(1);
+        return true;
+    case Shortcut::slower:
+        stepPace(-1);
         return true;
     case Shortcut::none:
         return false;
@@ -409,7 +476,11 @@ void AppDelegate::createConfigWindow()
         m_prompterWindow->updateFrame();
         m_prompterWindow->rerender();
         m_autoScroll->updateSpeed();
+        updatePaceStatus();
         m_prompterWindow->updateStats();
+        // Only once the shortcuts are set up: before, nothing is held to change.
+        if (m_keyMonitor)
+            applyPaceGrabs();
         repositionConfigWindow();
     });
     connect(m_configWindow.get(), &ConfigWindow::onSourceChanged, this,

@@ -106,6 +106,11 @@ private:
     void setupShortcuts();
     void trySetupGlobalShortcuts();
     void setupGlobalScrollEventTap();
+    // Holds or lets go of the pace's global keys and wheel as the settings say.
+    void applyPaceGrabs();
+    void stepPace(int direction);
+    // While a pace in words runs, the statistics show it and the time left at it.
+    void updatePaceStatus();
     void checkAccessibility();
     void pasteIntoPrompter();
     // Once `window` has had a moment to paint: a PNG of it at the screenshot path.

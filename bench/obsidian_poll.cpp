@@ -16,7 +16,7 @@
 //
 // bench_obsidian_poll [seconds [rounds [case...]]]
 //   cases: idle1mb idle50mb changing1mb changing50mb (default: all); defaults 10 s, 3 rounds
-#include "sources/ObsidianSource.h"
+#include "sources/obsidian/ObsidianSource.h"
 #include "sources/SourceTestSupport.h"
 #include "sources/TextFile.h"
 #include "Spread.h"

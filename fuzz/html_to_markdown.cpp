@@ -11,7 +11,7 @@
 //
 // Seeds start with a byte that picks the decoding: "0" for UTF-8, as in fuzz/markdown.cpp.
 
-#include "sources/HtmlToMarkdown.h"
+#include "sources/applenotes/HtmlToMarkdown.h"
 
 #include <QRegularExpression>
 #include <QString>

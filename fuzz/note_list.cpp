@@ -7,7 +7,7 @@
 //   build-fuzz/bin/fuzz_note_list -max_total_time=600 -timeout=5 -max_len=4096 \
 //       build-fuzz/corpus-notes
 
-#include "sources/AppleNotesSource.h"
+#include "sources/applenotes/AppleNotesSource.h"
 
 #include <QString>
 

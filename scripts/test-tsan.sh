@@ -2,10 +2,11 @@
 # Builds the test executables with ThreadSanitizer, in build-tsan, and runs every test that starts
 # a thread of ours: the display link and the scroll engines it drives, the note sources' reads
 # on the thread pool (Obsidian, Apple Notes) and the source manager's counting thread, the
-# prompter's script preparation, and the whole app in the shell and wiring tests. Left to the
-# main run: tests that only fork a child, and the settings and welcome windows, whose own tests start no
-# thread of ours (their note listing is the Apple Notes source's, tested here) while showing them
-# starts Qt's pooled threads, which hand memory to each other under locks TSan cannot see.
+# prompter's script preparation, the usage recorder fed from the counting thread, and the whole
+# app in the shell and wiring tests. Left to the main run: tests that only fork a child, and the
+# settings and welcome windows, whose own tests start no thread of ours (their note listing is
+# the Apple Notes source's, tested here) while showing them starts Qt's pooled threads, which
+# hand memory to each other under locks TSan cannot see.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -25,4 +26,4 @@ export CUEBROW_TEST_BINARY_DIR="$root/build-tsan"
 build-tsan/bin/cuebrow_platform_tests --gtest_filter='DisplayLink*'
 build-tsan/bin/cuebrow_core_tests --gtest_filter='*DisplayLinkScroller*:*TimerScroller*:ScrollerThreads*:ObsidianSource*:ObsidianPluginRoundTrip*:AppleNotesSource*:SourceManager*:ClipboardSource*'
 QT_QPA_PLATFORM=offscreen build-tsan/bin/cuebrow_ui_tests \
-  --gtest_filter='PrompterContent*:ScriptPreparer*:PrompterWindow*:PrompterWiring*:Shell*:ObsidianShell*:FirstRunShell*:AppDelegate*'
+  --gtest_filter='PrompterContent*:ScriptPreparer*:PrompterWindow*:PrompterWiring*:Shell*:ObsidianShell*:FirstRunShell*:AppDelegate*:UsageRecorder.Counts*'

@@ -2,12 +2,10 @@
 
 #include "analytics/TelemetryDeckClient.h"
 #include "platform/BundleInfo.h"
-#include "platform/GlobalInput.h"
 #include "platform/SafeFile.h"
 #include "platform/SystemInfo.h"
 #include "settings/AppSettings.h"
 #include "settings/AppSupport.h"
-#include "sources/ObsidianSource.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -246,14 +244,13 @@ void Analytics::trackAppLaunch()
     qCInfo(lcAnalytics).noquote() << QStringLiteral("App launched — session %1").arg(m_sessionId);
 }
 
-void Analytics::trackEnvironmentSnapshot(const AppSettings &settings)
+void Analytics::trackEnvironmentSnapshot(const AppSettings &settings, const EnvironmentFacts &facts)
 {
-    const bool obsidianAppInstalled = ObsidianSource::obsidianAppPath().has_value();
+    const bool obsidianAppInstalled = facts.obsidianAppInstalled;
     const bool obsidianEnabled = settings.enabledSourceTypes.contains(SourceType::obsidian);
-    // The vault is looked at only when the user chose to use it.
-    const bool vaultFound = obsidianEnabled && ObsidianSource::findObsidianVault().has_value();
-    const bool pluginInstalled = obsidianEnabled && ObsidianSource::isPluginInstalled();
-    const bool pluginActive = obsidianEnabled && ObsidianSource::isPluginEnabled();
+    const bool vaultFound = facts.obsidianVaultFound;
+    const bool pluginInstalled = facts.obsidianPluginInstalled;
+    const bool pluginActive = facts.obsidianPluginActive;
 
     QStringList enabled;
     for (SourceType type : settings.getEnabledSources())
@@ -267,9 +264,9 @@ void Analytics::trackEnvironmentSnapshot(const AppSettings &settings)
             {QStringLiteral("obsidian_source_enabled"), boolText(obsidianEnabled)},
             {QStringLiteral("active_source"), rawValue(settings.activeSourceType)},
             {QStringLiteral("enabled_sources"), enabled.join(QLatin1Char(','))},
-            {QStringLiteral("accessibility_granted"), boolText(GlobalInput::isTrusted())},
+            {QStringLiteral("accessibility_granted"), boolText(facts.accessibilityGranted)},
             {QStringLiteral("onboarding_completed"), boolText(settings.hasCompletedOnboarding)},
-            {QStringLiteral("screen_count"), QString::number(SystemInfo::screenCount())},
+            {QStringLiteral("screen_count"), QString::number(facts.screenCount)},
             {QStringLiteral("scroll_rate"), rawValue(settings.scrollRate)},
             {QStringLiteral("font_size"), truncatedText(settings.fontSize)},
             {QStringLiteral("window_width"), truncatedText(settings.width)},

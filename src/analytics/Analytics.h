@@ -29,6 +29,17 @@ struct AnalyticsEvent
     friend bool operator==(const AnalyticsEvent &, const AnalyticsEvent &) = default;
 };
 
+// What the environment snapshot reports beyond the settings; the app looks these up.
+struct EnvironmentFacts
+{
+    bool obsidianAppInstalled = false;
+    bool obsidianVaultFound = false;
+    bool obsidianPluginInstalled = false;
+    bool obsidianPluginActive = false;
+    bool accessibilityGranted = false;
+    int screenCount = 0;
+};
+
 // The app's single usage recorder. Every part of the app reports what happened through one of
 // these operations; callable from any thread. Events are kept in a local log of the last 30 days
 // ("analytics.json", rewritten every minute and at termination) and forwarded to the analytics
@@ -58,7 +69,7 @@ public:
     Analytics &operator=(const Analytics &) = delete;
 
     void trackAppLaunch();
-    void trackEnvironmentSnapshot(const AppSettings &settings);
+    void trackEnvironmentSnapshot(const AppSettings &settings, const EnvironmentFacts &facts);
     void trackPermissionStatus(const QString &type, bool granted);
     void trackAppTerminate();
     void trackOnboardingStarted();

@@ -4,21 +4,25 @@
 #include "analytics/TelemetryDeckClient.h"
 #include "app/KeyMonitor.h"
 #include "app/StatusItem.h"
+#include "app/UsageRecorder.h"
+#include "base/StandardOutput.h"
 #include "platform/BundleInfo.h"
 #include "platform/GlobalInput.h"
 #include "scroll/AutoScrollController.h"
 #include "scroll/AutoScroller.h"
 #include "settings/AppSettings.h"
-#include "settings/StandardOutput.h"
-#include "sources/AppleNotesSource.h"
-#include "sources/ClipboardSource.h"
-#include "sources/ObsidianSource.h"
+#include "sources/applenotes/AppleNotesSource.h"
+#include "sources/clipboard/ClipboardSource.h"
+#include "sources/obsidian/ObsidianIntegration.h"
+#include "sources/obsidian/ObsidianSource.h"
 #include "sources/SourceManager.h"
 #include "ui/ApplicationIcon.h"
 #include "ui/dialogs/VaultFolderDialog.h"
 #include "ui/onboarding/OnboardingWindow.h"
 #include "ui/PermissionManager.h"
+#include "ui/prompter/PaceStatus.h"
 #include "ui/prompter/PrompterWindow.h"
+#include "ui/prompter/ReadingPace.h"
 #include "ui/ScreenManager.h"
 #include "ui/settings/ConfigWindow.h"
 #include "ui/WindowPresenter.h"
@@ -41,6 +45,9 @@ AppDelegate::AppDelegate(QObject *parent)
     , m_globalInput(GlobalInput::create())
 {
     VaultFolderDialog::install();
+    m_usageRecorder = std::make_unique<UsageRecorder>(Analytics::shared(), *m_settings,
+                                                      ObsidianIntegration::system());
+    m_usageRecorder->watch(*this);
     // The grabs report from inside the platform's event dispatch: every effect runs on a later
     // turn of the main thread, and not at all once the delegate is gone.
     connect(
@@ -54,6 +61,8 @@ AppDelegate::AppDelegate(QObject *parent)
             Qt::QueuedConnection);
     connect(m_globalInput.get(), &GlobalInput::toggleShortcutPressed, this,
             &AppDelegate::toggleScroll, Qt::QueuedConnection);
+    connect(m_globalInput.get(), &GlobalInput::paceStepRequested, this, &AppDelegate::stepPace,
+            Qt::QueuedConnection);
 }
 
 AppDelegate::~AppDelegate()
@@ -78,24 +87,29 @@ void AppDelegate::registerSources()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    Analytics::shared().trackAppLaunch();
+    emit launchBegan();
 
     m_sourceManager = std::make_unique<SourceManager>(*m_settings);
     registerSources();
-
-    const SourceType initial = m_settings->enabledSourceTypes.contains(m_settings->activeSourceType)
-                                   ? m_settings->activeSourceType
-                                   : SourceType::clipboard;
-    // Stores and saves the choice and announces it; nobody listens yet, and nothing watches.
-    m_sourceManager->setActiveSource(initial);
+    m_usageRecorder->watch(*m_sourceManager);
 
     m_screenManager->preferredDisplayID = m_settings->preferredDisplayID;
     m_prompterWindow = std::make_unique<PrompterWindow>(*m_settings);
     m_prompterWindow->setScreenManager(m_screenManager.get());
     m_prompterWindow->obsidianAppIcon = [] {
-        const std::optional<QString> path = ObsidianSource::obsidianAppPath();
+        const std::optional<QString> path = ObsidianIntegration::system().appPath();
         return path ? ApplicationIcon::forApplicationPath(*path) : QIcon();
     };
+    // The one place the indicator follows the active source, from the first choice on.
+    connect(m_sourceManager.get(), &SourceManager::activeSourceDidChange, this,
+            [this](SourceType type) { m_prompterWindow->updateSourceIndicator(type); });
+
+    const SourceType initial = m_settings->enabledSourceTypes.contains(m_settings->activeSourceType)
+                                   ? m_settings->activeSourceType
+                                   : SourceType::clipboard;
+    // Stores and saves the choice and announces it; nothing watches yet.
+    m_sourceManager->setActiveSource(initial);
+
     setupAutoScroll();
     createConfigWindow();
     connectPrompterControls();
@@ -112,23 +126,17 @@ void AppDelegate::applicationDidFinishLaunching()
         if (self->m_configWindow->isVisible())
             self->repositionConfigWindow();
     };
-    m_sourceManager->onContentUpdate = [self](const QString &text) {
-        if (self)
-            self->m_prompterWindow->updateText(text);
-    };
-    connect(m_sourceManager.get(), &SourceManager::activeSourceDidChange, this,
-            [this](SourceType type) { m_prompterWindow->updateSourceIndicator(type); });
+    connect(m_sourceManager.get(), &SourceManager::contentDidUpdate, m_prompterWindow.get(),
+            &PrompterWindow::updateText);
     connect(m_sourceManager.get(), &SourceManager::clipboardPasteFinished, m_sourceManager.get(),
-            &SourceManager::trackPaste);
-    m_prompterWindow->updateSourceIndicator(m_settings->activeSourceType);
+            &SourceManager::reportPaste);
 
     const QVariant appId = BundleInfo::infoDictionary().value(BundleInfo::telemetryAppIdKey);
     if (appId.typeId() == QMetaType::QString && !appId.toString().isEmpty())
         TelemetryDeckClient::shared().setAppID(appId.toString());
 
-    Analytics::shared().trackPermissionStatus(QStringLiteral("accessibility"),
-                                              m_globalInput->hasAccess());
-    Analytics::shared().trackEnvironmentSnapshot(*m_settings);
+    emit accessibilityChecked(m_globalInput->hasAccess());
+    emit launchFinished();
 
     if (m_settings->hasCompletedOnboarding)
         startApp();
@@ -145,6 +153,27 @@ void AppDelegate::setupAutoScroll()
         *m_settings, AutoScroller::create(screen ? screen->refreshRate() : 0.0));
     connect(m_autoScroll.get(), &AutoScrollController::scrollRequested, m_prompterWindow.get(),
             &PrompterWindow::performScroll);
+    // A pace in words per minute follows the script on screen; the controller goes first.
+    ReadingPace *pace = m_prompterWindow->readingPace();
+    m_autoScroll->setPaceSource(pace);
+    connect(pace, &ReadingPace::changed, m_autoScroll.get(),
+            &AutoScrollController::followReadingLine);
+    // Each change of the pace shows in the prompter and in the settings window.
+    connect(m_autoScroll.get(), &AutoScrollController::paceChanged, m_prompterWindow.get(),
+            &PrompterWindow::flashPace);
+    connect(m_autoScroll.get(), &AutoScrollController::paceChanged, this,
+            &AppDelegate::refreshConfigWindow);
+    // After the prompter has taken each step, so that the time left is the new position's.
+    connect(m_autoScroll.get(), &AutoScrollController::scrollRequested, this,
+            &AppDelegate::updatePaceStatus);
+    connect(m_autoScroll.get(), &AutoScrollController::paceChanged, this,
+            &AppDelegate::updatePaceStatus);
+    connect(m_autoScroll.get(), &AutoScrollController::runningChanged, this,
+            &AppDelegate::updatePaceStatus);
+    connect(pace, &ReadingPace::changed, this, &AppDelegate::updatePaceStatus);
+    connect(m_autoScroll.get(), &AutoScrollController::runningChanged, m_prompterWindow.get(),
+            &PrompterWindow::setAutoScrollRunning);
+    m_prompterWindow->setAutoScrollRunning(m_autoScroll->isRunning());
     // Whoever switched it, the settings window shows the new state.
     connect(m_autoScroll.get(), &AutoScrollController::runningChanged, this,
             &AppDelegate::refreshConfigWindow);
@@ -184,14 +213,14 @@ void AppDelegate::showPrompterWindow()
     }
     WindowPresenter::present(m_prompterWindow.get());
     m_prompterWindow->updateFrame();
-    Analytics::shared().track(QStringLiteral("window_shown"));
+    emit prompterShown();
 }
 
 void AppDelegate::hidePrompterWindow()
 {
     // Auto-scroll keeps running: showing the prompter again finds it where it would be.
     m_prompterWindow->hide();
-    Analytics::shared().track(QStringLiteral("window_hidden"));
+    emit prompterHidden();
 }
 
 void AppDelegate::refreshConfigWindow()
@@ -205,15 +234,13 @@ void AppDelegate::toggleScroll()
     if (!m_autoScroll)
         return;
     m_autoScroll->toggle();
-    Analytics::shared().trackAutoScrollToggled(m_settings->autoScrollEnabled,
-                                               m_settings->scrollRate);
+    emit autoScrollToggled(m_settings->autoScrollEnabled, m_settings->scrollRate);
 }
 
 void AppDelegate::toggleMinimize()
 {
     m_prompterWindow->toggleCollapsed();
-    Analytics::shared().track(m_prompterWindow->isCollapsed() ? QStringLiteral("window_minimized")
-                                                              : QStringLiteral("window_expanded"));
+    emit prompterMinimizeToggled(m_prompterWindow->isCollapsed());
 }
 
 void AppDelegate::cycleSource()
@@ -249,7 +276,7 @@ void AppDelegate::checkAccessibility()
     const bool granted = m_globalInput->hasAccess();
     if (granted != m_lastKnownAccessibilityState) {
         m_lastKnownAccessibilityState = granted;
-        Analytics::shared().trackPermissionStatus(QStringLiteral("accessibility"), granted);
+        emit accessibilityChecked(granted);
     }
     // A withdrawn permission is only recorded: what was installed stays. Grabs another client
     // held are tried again on every check, since nothing tells when that client lets go.
@@ -272,6 +299,42 @@ void AppDelegate::trySetupGlobalShortcuts()
         }
     }
     setupGlobalScrollEventTap();
+    applyPaceGrabs();
+}
+
+void AppDelegate::applyPaceGrabs()
+{
+    if (!m_globalInput->hasAccess())
+        return;
+    if (!m_settings->paceShortcutsEnabled)
+        m_globalInput->removePaceShortcuts();
+    else if (!m_globalInput->hasPaceShortcuts() && !m_globalInput->installPaceShortcuts())
+        printLine(
+            QStringLiteral("Failed to install the global shortcuts Ctrl+Shift+Super+Up/Down"));
+    if (!m_settings->paceWheelEnabled)
+        m_globalInput->removePaceWheel();
+    else if (!m_globalInput->hasPaceWheel() && !m_globalInput->installPaceWheel())
+        printLine(QStringLiteral("Failed to grab Ctrl + horizontal wheel"));
+}
+
+void AppDelegate::updatePaceStatus()
+{
+    if (!m_autoScroll || !m_prompterWindow)
+        return;
+    const AutoScrollController &scroll = *m_autoScroll;
+    m_prompterWindow->setPaceStatus(scroll.isRunning() && scroll.pacesInWords()
+                                        ? PaceStatus::text(scroll.pace(), scroll.secondsLeft())
+                                        : QString());
+}
+
+void AppDelegate::stepPace(int direction)
+{
+    if (!m_autoScroll)
+        return;
+    if (direction > 0)
+        m_autoScroll->faster();
+    else
+        m_autoScroll->slower();
 }
 
 void AppDelegate::setupGlobalScrollEventTap()
@@ -305,6 +368,12 @@ bool AppDelegate::handleKeyDown(const QKeyEvent &event)
     case Shortcut::toggleScroll:
         toggleScroll();
         return true;
+    case Shortcut::faster:
+        stepPace(1);
+        return true;
+    case Shortcut::slower:
+        stepPace(-1);
+        return true;
     case Shortcut::none:
         return false;
     }
@@ -315,7 +384,6 @@ void AppDelegate::pasteIntoPrompter()
 {
     if (m_settings->activeSourceType != SourceType::clipboard) {
         m_sourceManager->setActiveSource(SourceType::clipboard);
-        m_prompterWindow->updateSourceIndicator(SourceType::clipboard);
         refreshConfigWindow();
     }
     // Without text on the clipboard the prompter keeps what it shows, and that is counted, once
@@ -360,16 +428,14 @@ void AppDelegate::showOnboarding()
 {
     // The onboarding is an ordinary window with a taskbar entry; the prompter stays a tool
     // window, out of the taskbar, which is the app's normal state.
-    Analytics::shared().trackOnboardingStarted();
-    m_onboardingWindow =
-        new OnboardingWindow(*m_permissionManager, *m_settings, m_sourceManager.get());
-    QPointer<AppDelegate> self(this);
-    const auto finish = [self] {
-        if (self)
-            self->finishOnboarding();
-    };
-    m_onboardingWindow->onComplete = finish;
-    m_onboardingWindow->onSkip = finish;
+    emit onboardingShown();
+    m_onboardingWindow = new OnboardingWindow(*m_permissionManager, *m_settings,
+                                              m_sourceManager.get(), ObsidianIntegration::system());
+    // Recorded before the prompter starts.
+    m_usageRecorder->watch(*m_onboardingWindow);
+    connect(m_onboardingWindow, &OnboardingWindow::onComplete, this,
+            &AppDelegate::finishOnboarding);
+    connect(m_onboardingWindow, &OnboardingWindow::onSkip, this, &AppDelegate::finishOnboarding);
     WindowPresenter::present(m_onboardingWindow);
     if (!m_screenshotPath.isEmpty())
         writeScreenshot(m_onboardingWindow, QStringLiteral("the welcome window"));
@@ -384,33 +450,37 @@ void AppDelegate::finishOnboarding()
     startApp();
 }
 
-void AppDelegate::handleSourceChange(SourceType type)
+void AppDelegate::handleSourceChange(SourceType)
 {
-    m_prompterWindow->updateSourceIndicator(type);
     m_sourceManager->startWatching();
-    Analytics::shared().trackSourceChanged(type);
 }
 
 void AppDelegate::applicationWillTerminate()
 {
-    Analytics::shared().trackAppTerminate();
+    emit terminating();
 }
 
 // --- Settings window
 
 void AppDelegate::createConfigWindow()
 {
-    m_configWindow = std::make_unique<ConfigWindow>(*m_settings, m_sourceManager.get());
+    m_configWindow = std::make_unique<ConfigWindow>(*m_settings, m_sourceManager.get(),
+                                                    ObsidianIntegration::system());
     m_configWindow->setScreenManager(m_screenManager.get());
     connect(m_configWindow.get(), &ConfigWindow::onSettingsChanged, this, [this] {
         m_prompterWindow->updateFrame();
         m_prompterWindow->rerender();
         m_autoScroll->updateSpeed();
+        updatePaceStatus();
         m_prompterWindow->updateStats();
+        // Only once the shortcuts are set up: before, nothing is held to change.
+        if (m_keyMonitor)
+            applyPaceGrabs();
         repositionConfigWindow();
     });
     connect(m_configWindow.get(), &ConfigWindow::onSourceChanged, this,
             &AppDelegate::handleSourceChange);
+    m_usageRecorder->watch(*m_configWindow);
     // The note list comes from a script that may take seconds: asked for on a pool thread and
     // answered here, on the main thread, while the window still exists.
     QPointer<ConfigWindow> window(m_configWindow.get());
@@ -437,7 +507,7 @@ void AppDelegate::showConfig()
     // say): placed again with it, so that its bottom edge stays on the screen.
     repositionConfigWindow();
     m_configWindow->startPeriodicRefresh();
-    Analytics::shared().track(QStringLiteral("settings_opened"));
+    emit settingsShown();
 }
 
 void AppDelegate::repositionConfigWindow()

@@ -24,6 +24,7 @@ class QWidget;
 class ScreenManager;
 class SourceManager;
 class StatusItem;
+class UsageRecorder;
 
 // The root object of the program: owns the settings, the screen manager, the source manager and
 // the windows, and builds and connects everything when launching has finished.
@@ -79,6 +80,19 @@ public:
 signals:
     void screenshotWritten(const QString &path);
 
+    // What happened, for the usage recorder.
+    void launchBegan();
+    // The windows exist and the first one is about to show.
+    void launchFinished();
+    void accessibilityChecked(bool granted);
+    void onboardingShown();
+    void prompterShown();
+    void prompterHidden();
+    void prompterMinimizeToggled(bool minimized);
+    void autoScrollToggled(bool enabled, ScrollRate scrollRate);
+    void settingsShown();
+    void terminating();
+
 private:
     void startApp();
     void showOnboarding();
@@ -92,6 +106,11 @@ private:
     void setupShortcuts();
     void trySetupGlobalShortcuts();
     void setupGlobalScrollEventTap();
+    // Holds or lets go of the pace's global keys and wheel as the settings say.
+    void applyPaceGrabs();
+    void stepPace(int direction);
+    // While a pace in words runs, the statistics show it and the time left at it.
+    void updatePaceStatus();
     void checkAccessibility();
     void pasteIntoPrompter();
     // Once `window` has had a moment to paint: a PNG of it at the screenshot path.
@@ -101,6 +120,8 @@ private:
     // The settings window: created and connected at launch, opened below the prompter.
     void createConfigWindow();
 
+    // First, so that it goes last: the sources' counts may still be on their way to it.
+    std::unique_ptr<UsageRecorder> m_usageRecorder;
     std::unique_ptr<PrompterWindow> m_prompterWindow;
     std::unique_ptr<AutoScrollController> m_autoScroll;
     std::unique_ptr<ConfigWindow> m_configWindow;

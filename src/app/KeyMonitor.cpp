@@ -14,6 +14,13 @@ Shortcut shortcutFor(int key, Qt::KeyboardModifiers modifiers, quint32 nativeMod
 
     if (exactly(Qt::ControlModifier) && key == Qt::Key_V)
         return Shortcut::paste;
+    // Before Ctrl + arrow: of the combinations with Ctrl held, this family alone is the pace's.
+    if (exactly(Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier)) {
+        if (key == Qt::Key_Up)
+            return Shortcut::faster;
+        if (key == Qt::Key_Down)
+            return Shortcut::slower;
+    }
     if (held & Qt::ControlModifier) {
         if (key == Qt::Key_Up)
             return Shortcut::scrollUp;

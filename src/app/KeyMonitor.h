@@ -13,6 +13,8 @@ enum class Shortcut {
     scrollUp,     // Ctrl held + Up
     scrollDown,   // Ctrl held + Down
     toggleScroll, // Ctrl+Shift+Super+T, exactly those
+    faster,       // Ctrl+Shift+Super+Up, exactly those
+    slower,       // Ctrl+Shift+Super+Down, exactly those
 };
 
 // The shortcut a key press means. "Exactly" excludes any other modifier and Caps Lock (read from

@@ -46,10 +46,22 @@ public:
     virtual bool hasToggleShortcut() const = 0;
     virtual bool hasPointerGestures() const = 0;
 
+    // Ctrl+Shift+Super+Up / Down from any window, held like the toggle shortcut. Unlike the
+    // written grabs these can be let go again, as the settings can switch them off.
+    virtual bool installPaceShortcuts() = 0;
+    virtual void removePaceShortcuts() = 0;
+    virtual bool hasPaceShortcuts() const = 0;
+    // Ctrl + horizontal wheel (buttons 6 and 7), with any other modifiers.
+    virtual bool installPaceWheel() = 0;
+    virtual void removePaceWheel() = 0;
+    virtual bool hasPaceWheel() const = 0;
+
 signals:
     void toggleShortcutPressed();
     // Ctrl + wheel, in whole lines: positive for the wheel turned away from the user.
     void controlScrolled(double lineDelta);
     // Ctrl + right, middle or back click.
     void controlClicked();
+    // +1 for a faster pace (Up, the wheel to the right), -1 for a slower one (Down, left).
+    void paceStepRequested(int direction);
 };

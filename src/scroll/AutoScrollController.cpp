@@ -1,5 +1,6 @@
 #include "scroll/AutoScrollController.h"
 
+#include "scroll/PaceSource.h"
 #include "settings/AppSettings.h"
 
 #include <cmath>
@@ -19,7 +20,7 @@ AutoScrollController::AutoScrollController(AppSettings &settings,
 {
     connect(m_engine.get(), &AutoScroller::scrollRequested, this,
             &AutoScrollController::engineStepped);
-    m_pointsPerSecond = pointsPerSecond(m_settings.scrollSpeed, m_settings.scrollRate);
+    m_pointsPerSecond = currentSpeed();
     m_engine->updatePixelsPerSecond(m_pointsPerSecond);
     if (m_settings.autoScrollEnabled)
         m_engine->start();
@@ -70,9 +71,16 @@ void AutoScrollController::toggle()
     emit runningChanged(m_settings.autoScrollEnabled);
 }
 
+double AutoScrollController::currentSpeed() const
+{
+    if (!m_settings.paceInWordsPerMinute)
+        return pointsPerSecond(m_settings.scrollSpeed, m_settings.scrollRate);
+    return m_paceSource ? m_paceSource->pointsPerSecond(m_settings.wordsPerMinute) : 0.0;
+}
+
 void AutoScrollController::updateSpeed()
 {
-    const double speed = pointsPerSecond(m_settings.scrollSpeed, m_settings.scrollRate);
+    const double speed = currentSpeed();
     m_engine->updatePixelsPerSecond(speed);
     // Only a real change is announced; a speed that is no number never equals itself.
     if (speed == m_pointsPerSecond || (std::isnan(speed) && std::isnan(m_pointsPerSecond)))
@@ -84,6 +92,77 @@ void AutoScrollController::updateSpeed()
 void AutoScrollController::engineStepped(double deltaY)
 {
     // Steps queued before auto-scroll was switched off arrive late and are dropped.
-    if (m_settings.autoScrollEnabled)
-        emit scrollRequested(deltaY);
+    if (!m_settings.autoScrollEnabled)
+        return;
+    emit scrollRequested(deltaY);
+    // The step has moved the script: the next ones keep the pace at its new reading line.
+    if (m_settings.paceInWordsPerMinute)
+        updateSpeed();
+}
+
+void AutoScrollController::setPaceSource(const PaceSource *source)
+{
+    m_paceSource = source;
+    updateSpeed();
+}
+
+bool AutoScrollController::pacesInWords() const
+{
+    return m_settings.paceInWordsPerMinute;
+}
+
+int AutoScrollController::pace() const
+{
+    return m_settings.wordsPerMinute;
+}
+
+double AutoScrollController::secondsLeft() const
+{
+    return m_paceSource ? m_paceSource->secondsLeft(m_settings.wordsPerMinute) : 0.0;
+}
+
+void AutoScrollController::setPace(int wordsPerMinute)
+{
+    const int pace = AppSettings::validWordsPerMinute(wordsPerMinute);
+    // Announced even when unchanged: a step past the end of the range still shows the pace.
+    if (pace != m_settings.wordsPerMinute || !m_settings.paceInWordsPerMinute) {
+        m_settings.wordsPerMinute = pace;
+        m_settings.paceInWordsPerMinute = true;
+        m_settings.save();
+        updateSpeed();
+    }
+    emit paceChanged(pace);
+}
+
+int AutoScrollController::paceToStepFrom() const
+{
+    if (m_settings.paceInWordsPerMinute || !m_paceSource)
+        return m_settings.wordsPerMinute;
+    // The source's speed is proportional to the pace, so one word per minute gives the scale.
+    const double perWordPerMinute = m_paceSource->pointsPerSecond(1);
+    const double speed = pointsPerSecond(m_settings.scrollSpeed, m_settings.scrollRate);
+    if (!(perWordPerMinute > 0) || !(speed > 0))
+        return m_settings.wordsPerMinute;
+    return AppSettings::validWordsPerMinute(speed / perWordPerMinute);
+}
+
+void AutoScrollController::faster()
+{
+    setPace(paceToStepFrom() + AppSettings::wordsPerMinuteStep);
+}
+
+void AutoScrollController::slower()
+{
+    setPace(paceToStepFrom() - AppSettings::wordsPerMinuteStep);
+}
+
+void AutoScrollController::setPaceInWords(bool inWords)
+{
+    if (inWords == m_settings.paceInWordsPerMinute)
+        return;
+    m_settings.paceInWordsPerMinute = inWords;
+    m_settings.save();
+    updateSpeed();
+    if (inWords)
+        emit paceChanged(m_settings.wordsPerMinute);
 }

@@ -8,12 +8,17 @@
 #include <memory>
 
 class AppSettings;
+class PaceSource;
 
 // Owns the rules of auto-scroll on top of one engine: whether it runs (the settings'
 // autoScrollEnabled, saved on every switch), a usable speed when it is switched on, and the
 // speed in points per second that the settings' scale and rate stand for. Whatever drives the
 // prompter's scrolling (the button, the shortcuts, the settings window) goes through here, and
 // the prompter follows scrollRequested().
+//
+// With the settings' paceInWordsPerMinute on, the speed is the settings' words per minute over
+// the script's own layout (a PaceSource), asked again after every step, so that headings and
+// gaps pass quickly and dense prose slowly.
 class AutoScrollController : public QObject
 {
     Q_OBJECT
@@ -44,17 +49,44 @@ public:
     // Hands the settings' current speed to the engine.
     void updateSpeed();
 
+    // Not owned; must outlive the controller or be replaced first. Null: no script, no speed
+    // while the pace is in words.
+    void setPaceSource(const PaceSource *source);
+    bool pacesInWords() const;
+    // The settings' words per minute, in force or not.
+    int pace() const;
+    // At the pace in words from the reading line on; 0 without a script.
+    double secondsLeft() const;
+
+public slots:
+    // Each puts the pace in words in force (within the settings' range and steps) and saves it.
+    // A first step from the rate-based speed starts from the words per minute that speed gives
+    // where the script is now.
+    void setPace(int wordsPerMinute);
+    void faster();
+    void slower();
+    // Back to the rate-based speed (false) or to the pace in words (true); saved.
+    void setPaceInWords(bool inWords);
+    // The script or its layout changed: the speed follows at once.
+    void followReadingLine() { updateSpeed(); }
+
 signals:
     void runningChanged(bool running);
     void speedChanged(double pointsPerSecond);
+    // The words per minute changed or were put in force.
+    void paceChanged(int wordsPerMinute);
     // A step in points for the prompter, negative toward the end of the text; only while
     // auto-scroll is on.
     void scrollRequested(double deltaY);
 
 private:
     void engineStepped(double deltaY);
+    double currentSpeed() const;
+    // The pace a step starts from: the rate-based speed in words where the pace is not in force.
+    int paceToStepFrom() const;
 
     AppSettings &m_settings;
     std::unique_ptr<AutoScroller> m_engine;
     double m_pointsPerSecond = 0;
+    const PaceSource *m_paceSource = nullptr;
 };

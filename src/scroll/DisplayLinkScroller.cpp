@@ -2,7 +2,7 @@
 
 #include "scroll/ScrollStep.h"
 
-#include "settings/StandardOutput.h"
+#include "base/StandardOutput.h"
 
 #include <QMetaObject>
 

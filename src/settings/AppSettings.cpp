@@ -1,9 +1,9 @@
 #include "settings/AppSettings.h"
 
+#include "base/JsonFile.h"
+#include "base/StandardOutput.h"
 #include "platform/SafeFile.h"
 #include "settings/AppSupport.h"
-#include "settings/JsonFile.h"
-#include "settings/StandardOutput.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +98,9 @@ struct DecodedSettings
     std::optional<std::set<SourceType>> enabledSourceTypes;
     std::optional<QByteArray> obsidianBookmarkData;
     std::optional<std::uint32_t> preferredDisplayID;
+    std::optional<bool> paceInWordsPerMinute;
+    std::optional<double> wordsPerMinute;
+    std::optional<bool> paceShortcutsEnabled, paceWheelEnabled;
 };
 
 DecodedSettings decodeSettings(const QByteArray &bytes)
@@ -166,6 +169,10 @@ DecodedSettings decodeSettings(const QByteArray &bytes)
                 "The value of \"preferredDisplayID\" is not an unsigned 32-bit number.")};
         d.preferredDisplayID = static_cast<std::uint32_t>(number);
     }
+    d.paceInWordsPerMinute = readBool(root, "paceInWordsPerMinute");
+    d.wordsPerMinute = readNumber(root, "wordsPerMinute");
+    d.paceShortcutsEnabled = readBool(root, "paceShortcutsEnabled");
+    d.paceWheelEnabled = readBool(root, "paceWheelEnabled");
     return d;
 }
 
@@ -265,6 +272,10 @@ void AppSettings::loadSettings()
     enabledSourceTypes = enabled;
     obsidianBookmarkData = d.obsidianBookmarkData;
     preferredDisplayID = d.preferredDisplayID;
+    paceInWordsPerMinute = d.paceInWordsPerMinute.value_or(paceInWordsPerMinute);
+    wordsPerMinute = validWordsPerMinute(d.wordsPerMinute.value_or(wordsPerMinute));
+    paceShortcutsEnabled = d.paceShortcutsEnabled.value_or(paceShortcutsEnabled);
+    paceWheelEnabled = d.paceWheelEnabled.value_or(paceWheelEnabled);
 
     if (scrollSpeed > 0)
         lastNonZeroScrollSpeed = scrollSpeed;
@@ -298,6 +309,10 @@ QByteArray AppSettings::encode() const
         root["obsidianBookmarkData"] = obsidianBookmarkData->toBase64().toStdString();
     if (preferredDisplayID)
         root["preferredDisplayID"] = *preferredDisplayID;
+    root["paceInWordsPerMinute"] = paceInWordsPerMinute;
+    root["wordsPerMinute"] = wordsPerMinute;
+    root["paceShortcutsEnabled"] = paceShortcutsEnabled;
+    root["paceWheelEnabled"] = paceWheelEnabled;
     return QByteArray::fromStdString(root.dump(2));
 }
 
@@ -324,6 +339,15 @@ void AppSettings::save()
     const SafeFile::WriteResult written = SafeFile::writeAtomically(path, encode());
     if (!written.ok)
         printLine(QStringLiteral("❌ Failed to save config: ") + written.error);
+}
+
+int AppSettings::validWordsPerMinute(double wordsPerMinute)
+{
+    if (std::isnan(wordsPerMinute))
+        return defaultWordsPerMinute;
+    const double clamped =
+        std::clamp(wordsPerMinute, double(minWordsPerMinute), double(maxWordsPerMinute));
+    return int(std::lround(clamped / wordsPerMinuteStep)) * wordsPerMinuteStep;
 }
 
 void AppSettings::setSourceEnabled(SourceType type, bool enabled)

@@ -43,7 +43,23 @@ public:
     QString clipboardContent;
     std::optional<QString> testConfigURL;
 
+    // About what the medium rate at speed 2 gives for prose at the default font and width.
+    static constexpr int defaultWordsPerMinute = 100;
+
+    // Appended to the file after the keys above; a file without them keeps the rate-based speed.
+    // Whether auto-scroll keeps a pace in words per minute instead of the rate and speed above.
+    bool paceInWordsPerMinute = false;
+    int wordsPerMinute = defaultWordsPerMinute;
+    // Ctrl+Shift+Super+Up / Down and Ctrl + horizontal wheel from any application.
+    bool paceShortcutsEnabled = true;
+    bool paceWheelEnabled = true;
+
     static constexpr double maxScrollSpeed = 5;
+    static constexpr int minWordsPerMinute = 60;
+    static constexpr int maxWordsPerMinute = 250;
+    static constexpr int wordsPerMinuteStep = 5;
+    // The nearest pace in range on the steps' grid; a value that is no number gives the default.
+    static int validWordsPerMinute(double wordsPerMinute);
 
     void save();
 

@@ -1,8 +1,8 @@
 #include "sources/ScriptWords.h"
 
 #include "render/MarkdownRenderer.h"
-#include "sources/ClipboardSource.h"
-#include "sources/ObsidianSource.h"
+#include "sources/clipboard/ClipboardSource.h"
+#include "sources/obsidian/ObsidianSource.h"
 
 namespace ScriptWords {
 

@@ -1,14 +1,34 @@
 #include "sources/SourceManager.h"
 
-#include "analytics/Analytics.h"
+#include "base/StandardOutput.h"
 #include "platform/Clipboard.h"
 #include "settings/AppSettings.h"
-#include "settings/StandardOutput.h"
-#include "sources/AppleNotesSource.h"
-#include "sources/ClipboardSource.h"
+#include "sources/applenotes/AppleNotesSource.h"
+#include "sources/clipboard/ClipboardSource.h"
 #include "sources/ScriptWords.h"
 
 #include <QPointer>
+
+#include <mutex>
+
+namespace {
+// Orders each count after its hand-over where ThreadSanitizer sees it: the pool's own queue lock
+// is inside Qt, which is not built for it, so the counting thread's first look at the task it was
+// given would otherwise be reported as racing the task's construction.
+std::mutex &handOver()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// A copy that shares nothing with the main thread's texts. A shared text is released on
+// whichever thread lets go last, through a reference count that Qt, not built for
+// ThreadSanitizer, changes where it cannot see; one copy of a script per change costs little.
+QString ownCopy(const QString &text)
+{
+    return QString(text.constData(), text.size());
+}
+} // namespace
 
 SourceManager::SourceManager(AppSettings &settings, QObject *parent)
     : QObject(parent)
@@ -20,6 +40,8 @@ SourceManager::SourceManager(AppSettings &settings, QObject *parent)
 
 SourceManager::~SourceManager()
 {
+    // Counts still running emit from this object, so they end while it is whole.
+    m_wordCounter.waitForDone();
     // A source outliving the manager (shared elsewhere) must not call back into it.
     if (m_activeSource)
         m_activeSource->stopWatching();
@@ -104,10 +126,20 @@ void SourceManager::pasteFromClipboard()
     });
 }
 
-void SourceManager::trackPaste()
+void SourceManager::reportPaste()
 {
-    m_wordCounter.start([text = m_currentContent] {
-        Analytics::shared().trackContentPasted(ScriptWords::count(text));
+    count(
+        [this, text = ownCopy(m_currentContent)] { emit contentPasted(ScriptWords::count(text)); });
+}
+
+void SourceManager::count(std::function<void()> task)
+{
+    const std::lock_guard lock(handOver());
+    m_wordCounter.start([task = std::move(task)] {
+        {
+            const std::lock_guard seen(handOver());
+        }
+        task();
     });
 }
 
@@ -127,12 +159,8 @@ void SourceManager::handleContentUpdate(const QString &text)
 {
     m_currentContent = text;
     const SourceType source = m_settings.activeSourceType;
-    m_wordCounter.start([source, text] {
-        Analytics::shared().trackContentLoaded(source, ScriptWords::count(text));
+    count([this, source, text = ownCopy(text)] {
+        emit contentLoaded(source, ScriptWords::count(text));
     });
     emit contentDidUpdate(text);
-    if (onContentUpdate) {
-        const ContentUpdateCallback callback = onContentUpdate;
-        callback(text);
-    }
 }

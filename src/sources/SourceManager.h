@@ -14,15 +14,13 @@
 
 class AppSettings;
 
-// Holds the content sources, knows the active one, starts and stops watching, and passes every
-// text it receives to the prompter through onContentUpdate.
+// Holds the content sources, knows the active one, starts and stops watching, and announces every
+// text it receives (contentDidUpdate).
 class SourceManager : public QObject
 {
     Q_OBJECT
 
 public:
-    using ContentUpdateCallback = std::function<void(const QString &)>;
-
     explicit SourceManager(AppSettings &settings, QObject *parent = nullptr);
     ~SourceManager() override;
 
@@ -33,9 +31,6 @@ public:
 
     ContentSource *activeSource() const { return m_activeSource.get(); }
     const QString &currentContent() const { return m_currentContent; }
-
-    // Replaced on assignment; called after every content update.
-    ContentUpdateCallback onContentUpdate;
 
     // Switches the active source (stopping the old one) without starting the new one.
     void setActiveSource(SourceType type);
@@ -48,9 +43,9 @@ public:
     // Takes the clipboard's text into the clipboard source once the clipboard's owner answers
     // (at once with a clipboard that needs no waiting); clipboardPasteFinished() follows.
     void pasteFromClipboard();
-    // Records the paste with the words of the current text, counted beside the window and after
-    // the content events before it.
-    void trackPaste();
+    // Announces a paste (contentPasted) with the words of the current text, counted beside the
+    // window and after the texts before it.
+    void reportPaste();
     // Stores the selected note; nullopt clears it.
     void updateAppleNotesConfig(const std::optional<AppleNotesConfiguration> &config);
 
@@ -59,16 +54,22 @@ signals:
     void contentDidUpdate(const QString &content);
     // A paste ended: the text, if any, is in the clipboard source (and shown when it is active).
     void clipboardPasteFinished();
+    // The words of each text and of each paste, counted on the counting thread and emitted there,
+    // in the order the texts came.
+    void contentLoaded(SourceType source, qint64 wordCount);
+    void contentPasted(qint64 wordCount);
 
 private:
     void handleContentUpdate(const QString &text);
+    // Runs `task` on the counting thread, after the tasks before it.
+    void count(std::function<void()> task);
 
     AppSettings &m_settings;
     std::shared_ptr<ContentSource> m_activeSource;
     QString m_currentContent;
     // Numbers pastes, so that only the latest one's answer counts.
     int m_pasteRequests = 0;
-    // One thread counts the words of each text for analytics, in the order the texts came, so
-    // that a long script never holds up the main thread and the events keep their order.
+    // One thread counts the words of each text, in the order the texts came, so that a long
+    // script never holds up the main thread and the counts keep their order.
     QThreadPool m_wordCounter;
 };

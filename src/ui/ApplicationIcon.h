@@ -7,7 +7,7 @@
 // the icon theme. A null icon means none was found.
 namespace ApplicationIcon {
 
-// `applicationPath`: the application's executable, AppImage or install folder.
+// `applicationPath`: the application's executable, AppImage, install folder or desktop entry.
 QIcon forApplicationPath(const QString &applicationPath);
 
 // Cuebrow's own icon in every drawn size, compiled into the program so that windows show it

@@ -268,31 +268,21 @@ TEST(Analytics, TrackersWriteTheirPropertiesAndLines)
         EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected;
 }
 
-TEST(Analytics, EnvironmentSnapshotTruncatesSizesAndLeavesADisabledVaultAlone)
+TEST(Analytics, EnvironmentSnapshotTruncatesSizesAndReportsTheFactsItIsGiven)
 {
     RecorderFixture fixture;
-    // A vault with the plugin installed and enabled: not looked at while the source is off.
-    const QString vault = fixture.home.path() + QStringLiteral("/vault");
-    fixture.home.writeFile(
-        QStringLiteral(".config/obsidian/obsidian.json"),
-        QStringLiteral(R"({"vaults":{"a":{"path":"%1","open":true}}})").arg(vault).toUtf8());
-    fixture.home.writeFile(QStringLiteral("vault/.obsidian/community-plugins.json"),
-                           R"(["obsidian-cuebrow"])");
-    fixture.home.writeFile(QStringLiteral("vault/.obsidian/plugins/obsidian-cuebrow/main.js"), "x");
-    fixture.home.writeFile(QStringLiteral("vault/.obsidian/plugins/obsidian-cuebrow/manifest.json"),
-                           "{}");
-
     AppSettings settings(fixture.home.path() + QStringLiteral("/config.json"));
     settings.fontSize = 28.9;
     settings.width = 600.99;
     settings.height = -3.5;
     auto analytics = fixture.make();
-    analytics->trackEnvironmentSnapshot(settings);
+    analytics->trackEnvironmentSnapshot(settings, EnvironmentFacts{});
 
     const AnalyticsEvent event = analytics->events().last();
     EXPECT_EQ(event.name, "environment_snapshot");
     EXPECT_EQ(event.properties.size(), 14);
     const QMap<QString, QString> expected{
+        {"obsidian_app_installed", "false"},
         {"obsidian_vault_found", "false"},
         {"obsidian_plugin_installed", "false"},
         {"obsidian_plugin_active", "false"},
@@ -311,9 +301,19 @@ TEST(Analytics, EnvironmentSnapshotTruncatesSizesAndLeavesADisabledVaultAlone)
         EXPECT_EQ(event.properties.value(it.key()), it.value()) << qPrintable(it.key());
 
     settings.enabledSourceTypes.insert(SourceType::obsidian);
-    analytics->trackEnvironmentSnapshot(settings);
+    analytics->trackEnvironmentSnapshot(settings,
+                                        EnvironmentFacts{true, true, false, true, true, 3});
     const AnalyticsEvent enabled = analytics->events().last();
-    EXPECT_EQ(enabled.properties.value("obsidian_source_enabled"), "true");
-    EXPECT_EQ(enabled.properties.value("obsidian_vault_found"), "true");
-    EXPECT_EQ(enabled.properties.value("enabled_sources"), "obsidian,clipboard");
+    const QMap<QString, QString> given{
+        {"obsidian_app_installed", "true"},
+        {"obsidian_vault_found", "true"},
+        {"obsidian_plugin_installed", "false"},
+        {"obsidian_plugin_active", "true"},
+        {"obsidian_source_enabled", "true"},
+        {"accessibility_granted", "true"},
+        {"screen_count", "3"},
+        {"enabled_sources", "obsidian,clipboard"},
+    };
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
+        EXPECT_EQ(enabled.properties.value(it.key()), it.value()) << qPrintable(it.key());
 }

@@ -6,11 +6,13 @@
 #include "sources/SourceManager.h"
 #include "ui/onboarding/OnboardingWindow.h"
 #include "ui/prompter/PrompterWindow.h"
-#include <QAbstractButton>
+#include "ui/settings/ConfigWindow.h"
 
 #include "support/TempHome.h"
 #include "support/Wait.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QLabel>
 #include <QTest>
 
@@ -104,6 +106,16 @@ TEST(AppDelegate, SourceChangesReachTheIndicatorAndTheTextFollows)
     EXPECT_EQ(delegate.settings().activeSourceType, SourceType::obsidian);
     EXPECT_EQ(prompter->findChild<QLabel *>("prompter_sourceLabel")->text(), "OBSIDIAN");
     EXPECT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "# From the vault"; }));
+
+    // Chosen in the settings window: the indicator follows and the source starts.
+    delegate.showConfig();
+    auto *popup = delegate.configWindow()->findChild<QComboBox *>("config_sourcePopup");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(popup->currentText(), "Obsidian");
+    QTest::keyClick(popup, Qt::Key_Down); // the next, and last, is the clipboard
+    EXPECT_EQ(delegate.settings().activeSourceType, SourceType::clipboard);
+    EXPECT_EQ(prompter->findChild<QLabel *>("prompter_sourceLabel")->text(), "CLIP · Ctrl+V");
+    EXPECT_TRUE(testwait::until([&] { return prompter->lastRawContent() != "# From the vault"; }));
 }
 
 TEST(AppDelegate, AutoScrollAndMinimizeButtonsAct)

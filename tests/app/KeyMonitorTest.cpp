@@ -42,6 +42,12 @@ TEST(KeyMonitor, KeyTable)
         {"Ctrl+Shift+Super+Alt+T", Qt::Key_T, toggleKeys | Qt::AltModifier, 0, Shortcut::none},
         {"Ctrl+Shift+T", Qt::Key_T, ctrl | Qt::ShiftModifier, 0, Shortcut::none},
         {"Ctrl+T", Qt::Key_T, ctrl, 0, Shortcut::none},
+        {"Ctrl+Shift+Super+Up", Qt::Key_Up, toggleKeys, numLock, Shortcut::faster},
+        {"Ctrl+Shift+Super+Down", Qt::Key_Down, toggleKeys, 0, Shortcut::slower},
+        {"Ctrl+Shift+Super+Alt+Up: Ctrl held", Qt::Key_Up, toggleKeys | Qt::AltModifier, 0,
+         Shortcut::scrollUp},
+        {"Ctrl+Shift+Super+Down with Caps Lock: Ctrl held", Qt::Key_Down, toggleKeys, capsLock,
+         Shortcut::scrollDown},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,11 +3,15 @@
 #include "app/AppDelegate.h"
 
 #include "platform/fake/FakeDisplayLink.h"
+#include "platform/fake/FakeGlobalInput.h"
 #include "scroll/AutoScrollController.h"
 #include "scroll/DisplayLinkScroller.h"
 #include "scroll/TimerScroller.h"
 #include "settings/AppSettings.h"
+#include "ui/prompter/PaceStatus.h"
 #include "ui/prompter/PrompterWindow.h"
+#include "ui/prompter/ReadingPace.h"
+#include "ui/prompter/ReadingStatistics.h"
 #include "ui/prompter/ScriptView.h"
 #include "ui/PrompterPlacement.h"
 #include "ui/settings/ConfigWindow.h"
@@ -18,15 +22,20 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace {
+
+using Json = nlohmann::json;
 
 // 600 ticks a second: one second of frames is 600 ticks.
 constexpr std::uint64_t ticksPerSecond = 600;
@@ -120,6 +129,77 @@ TEST_F(PrompterWiring, WithoutADisplayLinkTheTimerEngineScrolls)
     EXPECT_TRUE(testwait::until([&] { return view().scrollPosition() > 1; }));
     click("prompter_autoScrollButton");
     EXPECT_FALSE(delegate->autoScroll()->engine().isRunning());
+}
+
+TEST_F(PrompterWiring, PaceStepsFromAnyApplicationOrOurWindowsFollowTheScriptAndAreSaved)
+{
+    links.emplace(FakeDisplayLinkFactory::Outcome::Create, ticksPerSecond);
+    launch();
+    FakeGlobalInput &input = *fakes.globalInput;
+    ASSERT_TRUE(input.hasPaceShortcuts());
+    ASSERT_TRUE(input.hasPaceWheel());
+    AutoScrollController &scroll = *delegate->autoScroll();
+    const ReadingPace &pace = *prompter->readingPace();
+    // The whole script, not its first part shown ahead.
+    ASSERT_TRUE(testwait::until([&] { return !prompter->isPreparingText(); }));
+    ASSERT_GT(pace.map().totalWords(), 1000);
+
+    // Nothing runs yet: the first step starts from the saved pace.
+    emit input.paceStepRequested(1);
+    ASSERT_TRUE(testwait::until([&] { return scroll.pacesInWords(); }));
+    EXPECT_EQ(scroll.pace(), 105);
+    const auto *flash = prompter->findChild<QLabel *>(QStringLiteral("prompter_paceFlash"));
+    ASSERT_NE(flash, nullptr);
+    EXPECT_TRUE(flash->isVisible());
+    EXPECT_EQ(flash->text(), QStringLiteral("105 wpm"));
+    const Json saved = Json::parse(fakes.home.readFile(ShellFakes::configPath).toStdString());
+    EXPECT_EQ(saved["paceInWordsPerMinute"], true);
+    EXPECT_EQ(saved["wordsPerMinute"], 105);
+
+    const QKeyEvent down(QEvent::KeyPress, Qt::Key_Down,
+                         Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    EXPECT_TRUE(delegate->handleKeyDown(down));
+    EXPECT_TRUE(delegate->handleKeyDown(down));
+    EXPECT_EQ(scroll.pace(), 95);
+    EXPECT_EQ(flash->text(), QStringLiteral("95 wpm"));
+
+    const auto *stats = prompter->findChild<QLabel *>(QStringLiteral("prompter_statsLabel"));
+    const QString written = stats->text();
+    EXPECT_TRUE(written.endsWith(
+        ReadingStatistics::readingTimeText(view().maximumScrollPosition(), ScrollRate::medium)))
+        << written.toStdString();
+
+    // Running, the engine keeps the pace where the reading line is, step by step; the button
+    // shows that it runs.
+    auto *button = prompter->findChild<QAbstractButton *>("prompter_autoScrollButton");
+    const QColor pausedColour = button->palette().color(QPalette::ButtonText);
+    click("prompter_autoScrollButton");
+    EXPECT_NE(button->palette().color(QPalette::ButtonText), pausedColour);
+    FakeDisplayLink &link = *links->lastLink();
+    EXPECT_DOUBLE_EQ(scroll.pointsPerSecond(), pace.pointsPerSecond(95));
+    ASSERT_TRUE(link.fire(0));
+    ASSERT_TRUE(link.fire(600));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GT(view().scrollPosition(), 1);
+    EXPECT_DOUBLE_EQ(scroll.pointsPerSecond(), pace.pointsPerSecond(95));
+
+    // The statistics show the pace and the time left while it runs, the written label paused.
+    EXPECT_EQ(stats->text(), PaceStatus::text(95, pace.secondsLeft(95)));
+    emit input.paceStepRequested(1);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(stats->text(), PaceStatus::text(100, pace.secondsLeft(100)));
+    click("prompter_autoScrollButton");
+    EXPECT_EQ(stats->text(), written);
+    EXPECT_EQ(button->palette().color(QPalette::ButtonText), pausedColour);
+
+    // Switched off in the settings, the keys and the wheel are let go of.
+    delegate->settings().paceShortcutsEnabled = false;
+    delegate->settings().paceWheelEnabled = false;
+    emit delegate->configWindow()->onSettingsChanged();
+    EXPECT_FALSE(input.hasPaceShortcuts());
+    EXPECT_FALSE(input.hasPaceWheel());
+    // The flash goes by itself.
+    EXPECT_TRUE(testwait::until([&] { return !flash->isVisible(); }));
 }
 
 TEST_F(PrompterWiring, SettingsButtonOpensTheSettingsWhereThePlacementPutsThem)

@@ -2,7 +2,7 @@
 #include "app/StatusItem.h"
 
 #include "settings/AppSettings.h"
-#include "sources/AppleNotesSource.h"
+#include "sources/applenotes/AppleNotesSource.h"
 #include "sources/SourceManager.h"
 #include "ui/controls/TrafficLightCloseButton.h"
 #include "ui/onboarding/OnboardingWindow.h"

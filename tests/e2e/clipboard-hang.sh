@@ -78,8 +78,9 @@ waitfor 200 grep -q 'Nothing pasted: the program holding the clipboard did not a
 [[ $(cat "$stored") == 'Pasted after the owner woke' ]] || fail "the stored script changed"
 kill -CONT "$owner"
 
-# 4. A long text comes from its owner in pieces (INCR): all of it arrives, byte for byte.
-kill "$owner"
+# 4. A long text comes from its owner in pieces (INCR): all of it arrives, byte for byte. The
+# woken owner may already have ended on its own after answering.
+kill "$owner" 2>/dev/null || true
 wait "$owner" 2>/dev/null || true
 for i in $(seq 1 40000); do echo "Line $i of a long pasted script, with caf\u00e9 and more words."; done \
   >"$work/long.txt"

@@ -3,6 +3,7 @@
 #include "platform/fake/FakeDisplayLink.h"
 #include "scroll/DisplayLinkScroller.h"
 #include "scroll/FakeAutoScroller.h"
+#include "scroll/PaceSource.h"
 #include "scroll/TimerScroller.h"
 #include "settings/AppSettings.h"
 #include "support/ThreadsRefused.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -130,6 +132,120 @@ TEST_F(AutoScrollControllerTest, NewSettingsReachTheEngineAndOnlyAChangeIsAnnoun
     controller->updateSpeed();
     EXPECT_EQ(changed.count(), 2);
     EXPECT_TRUE(std::isnan(controller->pointsPerSecond()));
+}
+
+// A script whose density the test sets: `pointsPerWord` points of text per word at the
+// reading line, which the prompter's steps move by `position`.
+class FakePaceSource final : public PaceSource
+{
+public:
+    double pointsPerWord = 0.5;
+    double position = 0;
+    double words = 600;
+
+    double pointsPerSecond(double wordsPerMinute) const override
+    {
+        return wordsPerMinute / 60 * pointsPerWord;
+    }
+    double secondsLeft(double wordsPerMinute) const override
+    {
+        return std::max(words - position / pointsPerWord, 0.0) * 60 / wordsPerMinute;
+    }
+};
+
+TEST_F(AutoScrollControllerTest, APaceInWordsFollowsTheScriptAfterEveryStep)
+{
+    FakePaceSource script;
+    settings.autoScrollEnabled = true;
+    settings.paceInWordsPerMinute = true;
+    settings.wordsPerMinute = 120;
+    makeController();
+    // No script yet: nothing to keep a pace over.
+    EXPECT_EQ(controller->pointsPerSecond(), 0);
+    controller->setPaceSource(&script);
+    EXPECT_DOUBLE_EQ(engine->speeds.back(), 1.0);
+
+    QObject::connect(controller.get(), &AutoScrollController::scrollRequested, controller.get(),
+                     [&script](double deltaY) { script.position -= deltaY; });
+    // Twice as many points per word under the reading line after the step: twice the speed.
+    script.pointsPerWord = 1.0;
+    engine->step(-0.5);
+    EXPECT_DOUBLE_EQ(engine->speeds.back(), 2.0);
+    EXPECT_DOUBLE_EQ(controller->secondsLeft(), (600 - 0.5) * 0.5);
+
+    // The rate-based speed ignores the script.
+    controller->setPaceInWords(false);
+    settings.scrollSpeed = 2.5;
+    controller->updateSpeed();
+    EXPECT_DOUBLE_EQ(engine->speeds.back(), 6.4);
+    script.pointsPerWord = 3;
+    engine->step(-0.5);
+    EXPECT_DOUBLE_EQ(engine->speeds.back(), 6.4);
+    EXPECT_FALSE(saved().paceInWordsPerMinute);
+    controller->setPaceSource(nullptr);
+}
+
+TEST_F(AutoScrollControllerTest, PaceStepsStayInRangeSaveAndAreShown)
+{
+    FakePaceSource script;
+    settings.paceInWordsPerMinute = true;
+    settings.wordsPerMinute = 240;
+    makeController();
+    controller->setPaceSource(&script);
+    QSignalSpy paces(controller.get(), &AutoScrollController::paceChanged);
+    const struct
+    {
+        void (AutoScrollController::*step)();
+        int expected;
+    } steps[] = {
+        {&AutoScrollController::faster, 245},
+        {&AutoScrollController::faster, 250},
+        {&AutoScrollController::faster, 250},
+        {&AutoScrollController::slower, 245},
+    };
+    for (const auto &s : steps) {
+        (controller.get()->*s.step)();
+        EXPECT_EQ(paces.takeLast().at(0).toInt(), s.expected);
+        EXPECT_EQ(saved().wordsPerMinute, s.expected);
+        EXPECT_DOUBLE_EQ(engine->speeds.back(), s.expected / 60.0 * 0.5);
+    }
+    controller->setPace(12);
+    EXPECT_EQ(controller->pace(), 60);
+    controller->setPace(97);
+    EXPECT_EQ(controller->pace(), 95);
+    controller->setPaceSource(nullptr);
+}
+
+TEST_F(AutoScrollControllerTest, AFirstPaceStepStartsFromTheRateBasedSpeed)
+{
+    FakePaceSource script;
+    // Medium at 2 is 5.12 points a second: at 2 points a word 153.6 words a minute, 155 on the
+    // steps, and the step goes on from there. Without a speed, from the saved pace.
+    const struct
+    {
+        double scrollSpeed;
+        double pointsPerWord;
+        int expected;
+    } cases[] = {
+        {4, 0.5, 250},
+        {2, 2.0, 160},
+        {2, 4.0, 80},
+        {0, 2.0, 105},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pointsPerWord);
+        settings.paceInWordsPerMinute = false;
+        settings.wordsPerMinute = 100;
+        settings.scrollSpeed = c.scrollSpeed;
+        settings.scrollRate = ScrollRate::medium;
+        script.pointsPerWord = c.pointsPerWord;
+        makeController();
+        controller->setPaceSource(&script);
+        controller->faster();
+        EXPECT_TRUE(controller->pacesInWords());
+        EXPECT_EQ(controller->pace(), c.expected);
+        controller->setPaceSource(nullptr);
+    }
 }
 
 TEST(AutoScrollerCreation, TheDisplayLinkEngineOrWithoutALinkTheTimerEngine)

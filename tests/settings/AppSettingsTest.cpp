@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cmath>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -51,6 +53,10 @@ void expectDefaults(const AppSettings &s, const TempHome &home)
     EXPECT_EQ(s.enabledSourceTypes, std::set<SourceType>{SourceType::clipboard});
     EXPECT_FALSE(s.obsidianBookmarkData);
     EXPECT_FALSE(s.preferredDisplayID);
+    EXPECT_FALSE(s.paceInWordsPerMinute);
+    EXPECT_EQ(s.wordsPerMinute, 100);
+    EXPECT_TRUE(s.paceShortcutsEnabled);
+    EXPECT_TRUE(s.paceWheelEnabled);
 }
 
 } // namespace
@@ -65,11 +71,14 @@ TEST(AppSettings, FirstStartWritesTheDefaultsWithoutOptionalKeys)
     std::vector<std::string> keys;
     for (const auto &[key, value] : file.items())
         keys.push_back(key);
-    // The written order, which readers must not depend on but people reading the file do.
-    EXPECT_THAT(keys, testing::ElementsAre(
-                          "notePath", "fontSize", "width", "height", "xOffset", "scrollSpeed",
-                          "lastNonZeroScrollSpeed", "autoScrollEnabled", "scrollRate",
-                          "hasCompletedOnboarding", "activeSourceType", "enabledSourceTypes"));
+    // The written order, which readers must not depend on but people reading the file do; the
+    // pace's keys come after all of it.
+    EXPECT_THAT(keys,
+                testing::ElementsAre("notePath", "fontSize", "width", "height", "xOffset",
+                                     "scrollSpeed", "lastNonZeroScrollSpeed", "autoScrollEnabled",
+                                     "scrollRate", "hasCompletedOnboarding", "activeSourceType",
+                                     "enabledSourceTypes", "paceInWordsPerMinute", "wordsPerMinute",
+                                     "paceShortcutsEnabled", "paceWheelEnabled"));
     EXPECT_EQ(file["enabledSourceTypes"], Json::array({"clipboard"}));
     EXPECT_EQ(file["activeSourceType"], "clipboard");
     EXPECT_EQ(file["scrollRate"], "medium");
@@ -301,6 +310,10 @@ TEST(AppSettings, SaveAndLoadRoundTripEveryField)
         settings.preferredDisplayID = 69733382;
         settings.sourceMode = SourceMode::clipboard;
         settings.clipboardContent = "never written";
+        settings.paceInWordsPerMinute = true;
+        settings.wordsPerMinute = 145;
+        settings.paceShortcutsEnabled = false;
+        settings.paceWheelEnabled = false;
         settings.save();
         settings.save();
     }
@@ -324,6 +337,68 @@ TEST(AppSettings, SaveAndLoadRoundTripEveryField)
     EXPECT_EQ(loaded.preferredDisplayID, 69733382u);
     EXPECT_EQ(loaded.sourceMode, SourceMode::file);
     EXPECT_EQ(loaded.clipboardContent, "");
+    EXPECT_TRUE(loaded.paceInWordsPerMinute);
+    EXPECT_EQ(loaded.wordsPerMinute, 145);
+    EXPECT_FALSE(loaded.paceShortcutsEnabled);
+    EXPECT_FALSE(loaded.paceWheelEnabled);
+}
+
+TEST(AppSettings, FileWithoutThePaceKeysLoadsAndSavesItsKeysAsBefore)
+{
+    TempHome home;
+    // Every key of the file as it was written before the pace existed, none at its default.
+    const Json before = Json::parse(R"({
+      "notePath": "/notes/talk.md", "fontSize": 22, "width": 610, "height": 300,
+      "xOffset": -12.5, "scrollSpeed": 3.5, "lastNonZeroScrollSpeed": 3.5,
+      "autoScrollEnabled": true, "scrollRate": "fast", "hasCompletedOnboarding": true,
+      "activeSourceType": "obsidian", "enabledSourceTypes": ["obsidian", "clipboard"],
+      "preferredDisplayID": 7
+    })");
+    home.writeFile(configRelativePath, QByteArray::fromStdString(before.dump(2)));
+    {
+        AppSettings settings;
+        EXPECT_FALSE(settings.paceInWordsPerMinute);
+        EXPECT_EQ(settings.scrollSpeed, 3.5);
+        EXPECT_EQ(settings.scrollRate, ScrollRate::fast);
+        settings.save();
+    }
+    Json after = parseFile(home.readFile(configRelativePath));
+    EXPECT_EQ(after["paceInWordsPerMinute"], false);
+    EXPECT_EQ(after["wordsPerMinute"], 100);
+    for (const char *appended :
+         {"paceInWordsPerMinute", "wordsPerMinute", "paceShortcutsEnabled", "paceWheelEnabled"})
+        after.erase(appended);
+    // The same keys in the same order with the same values (22 and 22.0 are one number).
+    EXPECT_EQ(after, before) << after.dump(2);
+    std::vector<std::string> keysBefore, keysAfter;
+    for (const auto &[key, value] : before.items())
+        keysBefore.push_back(key);
+    for (const auto &[key, value] : after.items())
+        keysAfter.push_back(key);
+    EXPECT_EQ(keysAfter, keysBefore);
+}
+
+TEST(AppSettings, PaceIsKeptInItsRangeOnItsSteps)
+{
+    const struct
+    {
+        const char *json;
+        int expected;
+    } cases[] = {
+        {"140", 140}, {"142.4", 140}, {"143", 145},   {"10", 60},
+        {"-5", 60},   {"251", 250},   {"1e300", 250}, {"null", 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.json);
+        TempHome home;
+        home.writeFile(configRelativePath,
+                       QByteArray("{\"paceInWordsPerMinute\": true, \"wordsPerMinute\": ") +
+                           c.json + "}");
+        AppSettings settings;
+        EXPECT_TRUE(settings.paceInWordsPerMinute);
+        EXPECT_EQ(settings.wordsPerMinute, c.expected);
+    }
+    EXPECT_EQ(AppSettings::validWordsPerMinute(std::nan("")), 100);
 }
 
 TEST(AppSettings, TestConfigLocationReplacesTheStandardOne)

@@ -6,8 +6,8 @@
 #include "platform/Clipboard.h"
 #include "platform/SafeFile.h"
 #include "settings/AppSettings.h"
-#include "sources/ClipboardSource.h"
-#include "sources/ObsidianSource.h"
+#include "sources/clipboard/ClipboardSource.h"
+#include "sources/obsidian/PluginInstaller.h"
 #include "support/ChildProcess.h"
 #include "support/TempHome.h"
 
@@ -124,7 +124,7 @@ std::vector<Target> targets(const QString &resources)
                         "{}\n");
          },
          [](const QString &) {
-             const ObsidianSource::InstallResult result = ObsidianSource::installPlugin();
+             const PluginInstallResult result = PluginInstaller::installPlugin();
              return (result.success ? "installed: " : "failed: ") + result.message.toStdString();
          }},
     };

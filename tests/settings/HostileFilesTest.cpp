@@ -4,7 +4,8 @@
 
 #include "platform/BundleInfo.h"
 #include "settings/AppSettings.h"
-#include "sources/ObsidianSource.h"
+#include "sources/obsidian/PluginInstaller.h"
+#include "sources/obsidian/VaultDiscovery.h"
 #include "support/ChildProcess.h"
 #include "support/TempHome.h"
 
@@ -194,9 +195,9 @@ TEST_F(HostileNoteAppFiles, VaultListGivesNoVault)
         input.make(home.path() + QLatin1Char('/') + vaultList, wrap);
 
         const ChildProcess::Outcome outcome = runCase(input, {home.path(), resources()}, [] {
-            const std::optional<QString> found = ObsidianSource::findObsidianVault();
+            const std::optional<QString> found = VaultDiscovery::findObsidianVault();
             return std::string(found ? "a vault" : "no vault") +
-                   (ObsidianSource::isPluginEnabled() ? ", enabled" : "");
+                   (VaultDiscovery::isPluginEnabled() ? ", enabled" : "");
         });
         ASSERT_TRUE(outcome.finished) << "hung or crashed (" << outcome.exitCode << ")";
         if (outcome.exitCode == ChildProcess::cannotSetUp)
@@ -225,8 +226,8 @@ TEST_F(HostileNoteAppFiles, PluginListIsLeftAloneWithTheWarning)
         ::lstat(QFile::encodeName(list).constData(), &before);
 
         const ChildProcess::Outcome outcome = runCase(input, {home.path(), resources()}, [] {
-            const bool enabledBefore = ObsidianSource::isPluginEnabled();
-            const ObsidianSource::InstallResult result = ObsidianSource::installPlugin();
+            const bool enabledBefore = VaultDiscovery::isPluginEnabled();
+            const PluginInstallResult result = PluginInstaller::installPlugin();
             return std::string(enabledBefore ? "enabled" : "not enabled") + ", " +
                    (result.success ? "installed" : "failed: " + result.message.toStdString());
         });

@@ -1,6 +1,6 @@
+#include "base/JsonFile.h"
 #include "platform/SafeFile.h"
 #include "settings/AppSettings.h"
-#include "settings/JsonFile.h"
 #include "support/TempHome.h"
 
 #include <QDir>

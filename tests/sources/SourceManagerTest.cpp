@@ -2,14 +2,13 @@
 
 #include "platform/Clipboard.h"
 #include "settings/AppSettings.h"
-#include "sources/ClipboardSource.h"
-#include "sources/ObsidianSource.h"
+#include "sources/clipboard/ClipboardSource.h"
+#include "sources/obsidian/ObsidianSource.h"
 
 #include "sources/SourceTestSupport.h"
 #include "support/TempHome.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -71,7 +70,8 @@ protected:
         Clipboard::setForTesting(&clipboard);
         manager.sources[SourceType::obsidian] = obsidian;
         manager.sources[SourceType::clipboard] = clipboardSource;
-        manager.onContentUpdate = [this](const QString &text) { delivered.push_back(text); };
+        QObject::connect(&manager, &SourceManager::contentDidUpdate,
+                         [this](const QString &text) { delivered.push_back(text); });
     }
     ~SourceManagerTest() override { Clipboard::setForTesting(nullptr); }
 
@@ -239,7 +239,8 @@ TEST(SourceManager, APasteArrivesWhenTheClipboardAnswersOrSaysItGaveUp)
     SourceManager manager(settings);
     manager.sources[SourceType::clipboard] = std::make_shared<ClipboardSource>(&clipboard);
     std::vector<QString> delivered;
-    manager.onContentUpdate = [&](const QString &text) { delivered.push_back(text); };
+    QObject::connect(&manager, &SourceManager::contentDidUpdate,
+                     [&](const QString &text) { delivered.push_back(text); });
     manager.setActiveSource(SourceType::clipboard);
     manager.startWatching();
     delivered.clear();
@@ -292,7 +293,8 @@ TEST(SourceManager, ASourceCallingBackAfterTheManagerIsGoneIsIgnored)
     {
         SourceManager manager(settings);
         manager.sources[SourceType::obsidian] = source;
-        manager.onContentUpdate = [&called](const QString &) { called = true; };
+        QObject::connect(&manager, &SourceManager::contentDidUpdate,
+                         [&called](const QString &) { called = true; });
         manager.setActiveSource(SourceType::obsidian);
         manager.startWatching();
         // Keep the callback past the manager's life, as a late read would.
@@ -326,65 +328,60 @@ TEST(ContentSourceError, Messages)
 
 namespace {
 
-// The word counts of the "content_loaded" events logged while it lives.
-class ContentLoadedLog
+// The word counts the manager announces, and whether any was announced on the main thread.
+class WordCounts
 {
 public:
-    ContentLoadedLog()
+    explicit WordCounts(SourceManager &manager)
     {
-        const std::lock_guard lock(mutex());
-        counts().clear();
-        onMainThread() = false;
-        m_previous = qInstallMessageHandler(&ContentLoadedLog::handle);
+        // Direct: the count is taken on the thread that emits it.
+        QObject::connect(
+            &manager, &SourceManager::contentLoaded, &manager,
+            [this](SourceType source, qint64 words) {
+                take(rawValue(source) + QLatin1Char(' ') + QString::number(words));
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            &manager, &SourceManager::contentPasted, &manager,
+            [this](qint64 words) { take(QStringLiteral("pasted ") + QString::number(words)); },
+            Qt::DirectConnection);
     }
-    ~ContentLoadedLog() { qInstallMessageHandler(m_previous); }
 
-    static QStringList taken()
+    // A copy sharing nothing with the list the counting thread appends to (Qt's reference counts
+    // are out of ThreadSanitizer's sight).
+    QStringList taken() const
     {
-        const std::lock_guard lock(mutex());
-        return counts();
+        const std::lock_guard lock(m_mutex);
+        QStringList copy;
+        for (const QString &count : m_counts)
+            copy << QString(count.constData(), count.size());
+        return copy;
+    }
+    bool anyOnMainThread() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_onMainThread;
     }
 
 private:
-    static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
+    void take(const QString &count)
     {
-        static const QRegularExpression pattern(
-            QStringLiteral("^\\[content_loaded\\].*word_count=(\\d+)"));
-        const QRegularExpressionMatch match = pattern.match(message);
-        if (!match.hasMatch())
-            return;
-        const std::lock_guard lock(mutex());
-        counts() << match.captured(1);
+        const std::lock_guard lock(m_mutex);
+        m_counts << count;
         if (QThread::currentThread() == QCoreApplication::instance()->thread())
-            onMainThread() = true;
-    }
-    static std::mutex &mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static QStringList &counts()
-    {
-        static QStringList c;
-        return c;
+            m_onMainThread = true;
     }
 
-public:
-    static bool &onMainThread()
-    {
-        static bool main = false;
-        return main;
-    }
-
-private:
-    QtMessageHandler m_previous = nullptr;
+    mutable std::mutex m_mutex;
+    QStringList m_counts;
+    bool m_onMainThread = false;
 };
 
 } // namespace
 
-TEST_F(SourceManagerTest, WordsAreCountedForAnalyticsOffTheMainThreadInOrder)
+TEST_F(SourceManagerTest, WordsAreCountedOffTheMainThreadInOrder)
 {
-    ContentLoadedLog log;
+    WordCounts counts(manager);
     manager.setActiveSource(SourceType::obsidian);
     manager.startWatching();
     // A long text first: the ones after it must not overtake its count.
@@ -393,6 +390,7 @@ TEST_F(SourceManagerTest, WordsAreCountedForAnalyticsOffTheMainThreadInOrder)
         longText += QStringLiteral("one two three four five\n");
     obsidian->deliver(longText);
     obsidian->deliver(QStringLiteral("**two** words"));
+    manager.reportPaste();
     obsidian->deliver(QString());
     // The texts a source sends when it has no script are no words of one.
     obsidian->deliver(QString::fromUtf8(ObsidianSource::placeholderText));
@@ -400,7 +398,8 @@ TEST_F(SourceManagerTest, WordsAreCountedForAnalyticsOffTheMainThreadInOrder)
     // Passed on at once, before any count is done.
     ASSERT_EQ(delivered.size(), 6u);
     EXPECT_EQ(delivered[3], QString());
-    EXPECT_TRUE(waitUntil([&] { return ContentLoadedLog::taken().size() == 6; }));
-    EXPECT_EQ(ContentLoadedLog::taken(), (QStringList{"1", "100000", "2", "0", "0", "0"}));
-    EXPECT_FALSE(ContentLoadedLog::onMainThread());
+    EXPECT_TRUE(waitUntil([&] { return counts.taken().size() == 7; }));
+    EXPECT_EQ(counts.taken(), (QStringList{"obsidian 1", "obsidian 100000", "obsidian 2",
+                                           "pasted 2", "obsidian 0", "obsidian 0", "obsidian 0"}));
+    EXPECT_FALSE(counts.anyOnMainThread());
 }

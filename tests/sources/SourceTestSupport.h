@@ -4,7 +4,7 @@
 #include "support/Wait.h"
 
 #include "sources/ContentSource.h"
-#include "sources/ObsidianSource.h"
+#include "sources/obsidian/ObsidianSource.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -68,6 +68,28 @@ TEST_F(ApplicationIconTest, FindsTheEntryOfTheProgramAndLoadsItsIcon)
         ApplicationIcon::forApplicationPath(QStringLiteral("/opt/elsewhere/unknown-app")).isNull());
 }
 
+// A program known only by its desktop entry is named by the entry, whose icon is the one.
+TEST_F(ApplicationIconTest, AnEntryGivenByPathGivesItsOwnIcon)
+{
+    const QString png = home.path() + QStringLiteral("/cuebrow-test.png");
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(png));
+    const QString entry = home.path() + QStringLiteral("/elsewhere/cuebrow-test-app.desktop");
+    QDir().mkpath(home.path() + QStringLiteral("/elsewhere"));
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Desktop Entry]\nType=Application\nExec=flatpak run test\nIcon=" +
+               QFile::encodeName(png) + "\n");
+    file.close();
+
+    const QIcon icon = ApplicationIcon::forApplicationPath(entry);
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::blue));
+    EXPECT_TRUE(ApplicationIcon::forApplicationPath(home.path() + QStringLiteral("/none.desktop"))
+                    .isNull());
+}
+
 // An icon or an entry that is a pipe or a device would freeze the interface if it were opened
 // the ordinary way; it counts as no icon.
 TEST_F(ApplicationIconTest, SpecialFilesGiveNoIconWithoutBlocking)

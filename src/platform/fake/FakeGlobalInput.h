@@ -27,8 +27,16 @@ public:
     bool installPointerGestures() override;
     bool hasToggleShortcut() const override { return m_toggleShortcut; }
     bool hasPointerGestures() const override { return m_pointerGestures; }
+    bool installPaceShortcuts() override { return m_paceShortcuts = access && !refuseGrabs; }
+    void removePaceShortcuts() override { m_paceShortcuts = false; }
+    bool hasPaceShortcuts() const override { return m_paceShortcuts; }
+    bool installPaceWheel() override { return m_paceWheel = access && !refuseGrabs; }
+    void removePaceWheel() override { m_paceWheel = false; }
+    bool hasPaceWheel() const override { return m_paceWheel; }
 
 private:
     bool m_toggleShortcut = false;
     bool m_pointerGestures = false;
+    bool m_paceShortcuts = false;
+    bool m_paceWheel = false;
 };

@@ -16,6 +16,8 @@ namespace {
 
 // Keysyms used here (X11/keysymdef.h, which needs the Xlib headers).
 constexpr xcb_keysym_t keysymT = 0x74;
+constexpr xcb_keysym_t keysymUp = 0xff52;
+constexpr xcb_keysym_t keysymDown = 0xff54;
 constexpr xcb_keysym_t keysymNumLock = 0xff7f;
 constexpr xcb_keysym_t keysymSuperL = 0xffeb;
 constexpr xcb_keysym_t keysymSuperR = 0xffec;
@@ -27,6 +29,15 @@ constexpr xcb_keysym_t keysymModeSwitch = 0xff7e;
 constexpr xcb_button_t wheelUp = 4;
 constexpr xcb_button_t wheelDown = 5;
 constexpr xcb_button_t gestureButtons[] = {wheelUp, wheelDown, 2, 3, 8};
+// The horizontal wheel: left and right.
+constexpr xcb_button_t wheelLeft = 6;
+constexpr xcb_button_t wheelRight = 7;
+constexpr xcb_button_t paceButtons[] = {wheelLeft, wheelRight};
+
+bool contains(const std::vector<xcb_keycode_t> &codes, xcb_keycode_t code)
+{
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
 
 std::vector<xcb_window_t> rootWindows(xcb_connection_t *connection)
 {
@@ -115,6 +126,8 @@ public:
         if (xcb_connection_t *connection = XcbSupport::appConnection()) {
             ungrabPointer(connection);
             ungrabKeys(connection);
+            removePaceShortcuts();
+            removePaceWheel();
             xcb_flush(connection);
         }
     }
@@ -179,6 +192,93 @@ public:
     bool hasToggleShortcut() const override { return m_toggleShortcut; }
     bool hasPointerGestures() const override { return m_pointerGestures; }
 
+    bool installPaceShortcuts() override
+    {
+        if (m_paceShortcuts)
+            return true;
+        xcb_connection_t *connection = XcbSupport::appConnection();
+        if (!connection || !readKeyboard(connection) || !m_superMask ||
+            (m_upKeycodes.empty() && m_downKeycodes.empty()))
+            return false;
+        m_paceKeyModifiers =
+            combinations(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | m_superMask, {m_numLockMask});
+        std::vector<xcb_keycode_t> codes = m_upKeycodes;
+        codes.insert(codes.end(), m_downKeycodes.begin(), m_downKeycodes.end());
+        std::vector<xcb_void_cookie_t> cookies;
+        for (const xcb_window_t root : m_roots)
+            for (const xcb_keycode_t code : codes)
+                for (const uint16_t modifiers : m_paceKeyModifiers)
+                    cookies.push_back(xcb_grab_key_checked(connection, false, root, modifiers, code,
+                                                           XCB_GRAB_MODE_ASYNC,
+                                                           XCB_GRAB_MODE_ASYNC));
+        m_paceShortcuts = true;
+        if (!allSucceeded(connection, cookies)) {
+            removePaceShortcuts();
+            return false;
+        }
+        startFiltering();
+        return true;
+    }
+
+    void removePaceShortcuts() override
+    {
+        xcb_connection_t *connection = XcbSupport::appConnection();
+        if (!m_paceShortcuts || !connection)
+            return;
+        for (const xcb_window_t root : m_roots)
+            for (const auto *codes : {&m_upKeycodes, &m_downKeycodes})
+                for (const xcb_keycode_t code : *codes)
+                    for (const uint16_t modifiers : m_paceKeyModifiers)
+                        xcb_ungrab_key(connection, code, root, modifiers);
+        xcb_flush(connection);
+        m_paceShortcuts = false;
+    }
+
+    bool hasPaceShortcuts() const override { return m_paceShortcuts; }
+
+    bool installPaceWheel() override
+    {
+        if (m_paceWheel)
+            return true;
+        xcb_connection_t *connection = XcbSupport::appConnection();
+        if (!connection || !readKeyboard(connection))
+            return false;
+        m_paceWheelModifiers =
+            combinations(XCB_MOD_MASK_CONTROL, {XCB_MOD_MASK_SHIFT, XCB_MOD_MASK_LOCK,
+                                                XCB_MOD_MASK_1, m_numLockMask, m_superMask});
+        std::vector<xcb_void_cookie_t> cookies;
+        for (const xcb_window_t root : m_roots)
+            for (const xcb_button_t button : paceButtons)
+                for (const uint16_t modifiers : m_paceWheelModifiers)
+                    cookies.push_back(xcb_grab_button_checked(
+                        connection, false, root,
+                        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, button,
+                        modifiers));
+        m_paceWheel = true;
+        if (!allSucceeded(connection, cookies)) {
+            removePaceWheel();
+            return false;
+        }
+        startFiltering();
+        return true;
+    }
+
+    void removePaceWheel() override
+    {
+        xcb_connection_t *connection = XcbSupport::appConnection();
+        if (!m_paceWheel || !connection)
+            return;
+        for (const xcb_window_t root : m_roots)
+            for (const xcb_button_t button : paceButtons)
+                for (const uint16_t modifiers : m_paceWheelModifiers)
+                    xcb_ungrab_button(connection, button, root, modifiers);
+        xcb_flush(connection);
+        m_paceWheel = false;
+    }
+
+    bool hasPaceWheel() const override { return m_paceWheel; }
+
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
         if (eventType != "xcb_generic_event_t")
@@ -188,6 +288,13 @@ public:
         case XCB_BUTTON_PRESS:
         case XCB_BUTTON_RELEASE: {
             auto *button = reinterpret_cast<xcb_button_press_event_t *>(event);
+            if (m_paceWheel && isRoot(button->event) &&
+                (button->detail == wheelLeft || button->detail == wheelRight)) {
+                if ((event->response_type & 0x7f) == XCB_BUTTON_PRESS &&
+                    (button->state & XCB_MOD_MASK_CONTROL))
+                    emit paceStepRequested(button->detail == wheelRight ? 1 : -1);
+                return true;
+            }
             if (!m_pointerGestures || !isRoot(button->event) || !isGestureButton(button->detail))
                 return false;
             // A release belongs to a press taken here, whatever is held by then.
@@ -204,6 +311,14 @@ public:
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
             auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
+            const bool up = contains(m_upKeycodes, key->detail);
+            if (m_paceShortcuts && isRoot(key->event) &&
+                (up || contains(m_downKeycodes, key->detail))) {
+                // Only the grabbed combination reaches here; a press repeats while held.
+                if ((event->response_type & 0x7f) == XCB_KEY_PRESS)
+                    emit paceStepRequested(up ? 1 : -1);
+                return true;
+            }
             if (!m_toggleShortcut || !isRoot(key->event) ||
                 std::find(m_toggleKeycodes.begin(), m_toggleKeycodes.end(), key->detail) ==
                     m_toggleKeycodes.end())
@@ -226,6 +341,8 @@ private:
         if (!symbols)
             return false;
         m_toggleKeycodes = keycodesFor(symbols, keysymT);
+        m_upKeycodes = keycodesFor(symbols, keysymUp);
+        m_downKeycodes = keycodesFor(symbols, keysymDown);
         m_numLockMask = modifierMaskFor(connection, keycodesFor(symbols, keysymNumLock));
         std::vector<xcb_keycode_t> super = keycodesFor(symbols, keysymSuperL);
         for (xcb_keycode_t code : keycodesFor(symbols, keysymSuperR))
@@ -286,6 +403,12 @@ private:
     std::vector<xcb_keycode_t> m_toggleKeycodes;
     std::vector<uint16_t> m_toggleModifiers;
     std::vector<uint16_t> m_pointerModifiers;
+    bool m_paceShortcuts = false;
+    bool m_paceWheel = false;
+    std::vector<xcb_keycode_t> m_upKeycodes;
+    std::vector<xcb_keycode_t> m_downKeycodes;
+    std::vector<uint16_t> m_paceKeyModifiers;
+    std::vector<uint16_t> m_paceWheelModifiers;
     uint16_t m_numLockMask = 0;
     uint16_t m_superMask = 0;
     uint16_t m_level3Mask = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sources/VaultAccessPrompt.h"
+#include "sources/obsidian/VaultAccessPrompt.h"
 
 // The folder chooser that asks the user to confirm their Obsidian vault before the plugin is
 // installed: folders only, one of them, no way to create a new one, opened at the vault.

@@ -1,6 +1,5 @@
 #include "ui/onboarding/OnboardingWindow.h"
 
-#include "analytics/Analytics.h"
 #include "settings/AppSettings.h"
 #include "sources/SourceManager.h"
 #include "ui/ApplicationIcon.h"
@@ -31,17 +30,18 @@ QLabel *secondaryLabel(const QString &text, double pointSize, FontDescriptor::We
 } // namespace
 
 OnboardingWindow::OnboardingWindow(PermissionManager &permissionManager, AppSettings &settings,
-                                   SourceManager *sourceManager, ObsidianIntegration obsidian,
-                                   QWidget *parent)
+                                   SourceManager *sourceManager, ObsidianIntegration &obsidian,
+                                   AppIconLookup appIcon, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint)
     , m_permissionManager(permissionManager)
     , m_settings(settings)
     , m_sourceManager(sourceManager)
-    , m_obsidian(std::move(obsidian))
+    , m_obsidian(obsidian)
+    , m_appIcon(std::move(appIcon))
 {
-    if (!m_obsidian.appIcon)
-        m_obsidian.appIcon = &ApplicationIcon::forApplicationPath;
+    if (!m_appIcon)
+        m_appIcon = &ApplicationIcon::forApplicationPath;
 
     // Every run of the onboarding starts from the clipboard alone. The source manager may already
     // hold the note-app source from the settings of an earlier run: it switches too, so that what
@@ -185,7 +185,7 @@ QWidget *OnboardingWindow::createIntegrationsSection()
         status = QStringLiteral("No Obsidian vault found");
     else
         status = obsidianStatusText(on);
-    const QIcon icon = hasApp ? m_obsidian.appIcon(*appPath) : QIcon();
+    const QIcon icon = hasApp ? m_appIcon(*appPath) : QIcon();
     auto *obsidian = new IntegrationToggleView(SourceType::obsidian, available && on, !available,
                                                status, icon, section);
     QPointer<OnboardingWindow> self(this);
@@ -203,12 +203,11 @@ void OnboardingWindow::toggleObsidian(bool enabled)
     m_settings.setSourceEnabled(SourceType::obsidian, enabled);
     if (m_sourceManager)
         m_sourceManager->setSourceEnabled(SourceType::obsidian, enabled);
+    emit sourceSwitched(SourceType::obsidian, enabled);
 
     if (enabled) {
-        Analytics::shared().track(QStringLiteral("source_enabled"),
-                                  {{QStringLiteral("source_type"), QStringLiteral("obsidian")}});
-        const ObsidianSource::InstallResult result = m_obsidian.installPlugin();
-        Analytics::shared().trackObsidianPluginInstalled(result.success);
+        const PluginInstallResult result = m_obsidian.installPlugin();
+        emit obsidianPluginInstalled(result.success);
         if (result.success) {
             showSheet(QStringLiteral("Notes Bridge Installed"),
                       QStringLiteral("Restart Obsidian to activate.\n\nIn Obsidian, you'll find a "
@@ -228,7 +227,7 @@ void OnboardingWindow::showSheet(const QString &message, const QString &informat
     QIcon icon;
     if (success) {
         if (const std::optional<QString> appPath = m_obsidian.appPath())
-            icon = m_obsidian.appIcon(*appPath);
+            icon = m_appIcon(*appPath);
     }
     // Dark like the window: a sheet is a window of its own and takes none of its palette.
     m_sheet = SettingsAlert::show(this, message, informativeText, !success, icon,
@@ -266,13 +265,10 @@ void OnboardingWindow::continueClicked()
     m_settings.hasCompletedOnboarding = true;
     m_settings.save();
     m_permissionManager.stopPolling();
-    Analytics::shared().trackOnboardingCompleted(
-        PermissionManager::isTrusted(),
-        m_settings.enabledSourceTypes.contains(SourceType::obsidian));
-    // The owner may let go of the window from the callback (with deleteLater).
+    // The owner may let go of the window from its handler (with deleteLater).
     QPointer<OnboardingWindow> self(this);
-    if (onComplete)
-        onComplete();
+    emit onComplete(PermissionManager::isTrusted(),
+                    m_settings.enabledSourceTypes.contains(SourceType::obsidian));
     if (self)
         close();
 }

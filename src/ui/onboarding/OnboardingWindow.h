@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/SettingsTypes.h"
-#include "sources/ObsidianSource.h"
+#include "sources/obsidian/ObsidianIntegration.h"
 
 #include <QIcon>
 #include <QMap>
@@ -20,18 +20,6 @@ class QLabel;
 class QPushButton;
 class SourceManager;
 
-// What the onboarding asks of the note app's installation; tests answer without one.
-struct ObsidianIntegration
-{
-    std::function<std::optional<QString>()> appPath = &ObsidianSource::obsidianAppPath;
-    std::function<std::optional<QString>()> findVault = &ObsidianSource::findObsidianVault;
-    std::function<bool()> isPluginInstalled = &ObsidianSource::isPluginInstalled;
-    std::function<bool()> isPluginEnabled = &ObsidianSource::isPluginEnabled;
-    std::function<ObsidianSource::InstallResult()> installPlugin = &ObsidianSource::installPlugin;
-    // The application's icon for its path; a null icon means none.
-    std::function<QIcon(const QString &)> appIcon;
-};
-
 // The first-run window: starts from the clipboard alone, offers the accessibility permission and
 // the note-app integration, and ends with "Get Started".
 class OnboardingWindow : public QWidget
@@ -39,19 +27,28 @@ class OnboardingWindow : public QWidget
     Q_OBJECT
 
 public:
-    OnboardingWindow(PermissionManager &permissionManager, AppSettings &settings,
-                     SourceManager *sourceManager, ObsidianIntegration obsidian = {},
-                     QWidget *parent = nullptr);
-    ~OnboardingWindow() override;
+    // The application's icon for its path; a null icon means none.
+    using AppIconLookup = std::function<QIcon(const QString &)>;
 
-    // Fired by "Get Started", after the flag is saved. An owner that releases the window here
-    // does so with deleteLater().
-    std::function<void()> onComplete;
-    // Set by the owner; the window itself never fires it.
-    std::function<void()> onSkip;
+    // Without `appIcon`, the desktop's icon for the application.
+    OnboardingWindow(PermissionManager &permissionManager, AppSettings &settings,
+                     SourceManager *sourceManager, ObsidianIntegration &obsidian,
+                     AppIconLookup appIcon = {}, QWidget *parent = nullptr);
+    ~OnboardingWindow() override;
 
     // The sheet shown last (tests read and dismiss it).
     QMessageBox *currentSheet() const { return m_sheet; }
+
+signals:
+    // "Get Started", after the flag is saved, with the permission and the integration as they
+    // stand. An owner that releases the window here does so with deleteLater().
+    void onComplete(bool accessibilityGranted, bool obsidianEnabled);
+    // For an owner that offers skipping; the window itself never emits it.
+    void onSkip();
+    // The user switched a source's integration on or off.
+    void sourceSwitched(SourceType type, bool on);
+    // An installation of the companion plugin ended, well or not.
+    void obsidianPluginInstalled(bool success);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -70,7 +67,8 @@ private:
     PermissionManager &m_permissionManager;
     AppSettings &m_settings;
     QPointer<SourceManager> m_sourceManager;
-    ObsidianIntegration m_obsidian;
+    ObsidianIntegration &m_obsidian;
+    AppIconLookup m_appIcon;
     QLabel *m_titleLabel = nullptr;
     QLabel *m_subtitleLabel = nullptr;
     PermissionStatusView *m_accessibilityStatusView = nullptr;

@@ -23,7 +23,8 @@ PaceMap::PaceMap(std::vector<Line> lines)
         return;
     // The window follows the script's usual line height, so it means the same at every font.
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    m_radius = 1.5 * heights[heights.size() / 2];
+    m_lineHeight = heights[heights.size() / 2];
+    m_radius = 1.5 * m_lineHeight;
     const double span = lastWordBottom() - firstWordTop();
     m_meanDensity = span > 0 ? m_totalWords / span : 0;
 }

@@ -35,6 +35,8 @@ public:
     static int wordsIn(QStringView text);
 
     int totalWords() const { return m_totalWords; }
+    // The height of the script's usual line (the median); 0 without words.
+    double lineHeight() const { return m_lineHeight; }
     bool isEmpty() const { return m_totalWords == 0; }
     // Where the first word's line starts and the last word's line ends.
     double firstWordTop() const;
@@ -57,6 +59,7 @@ private:
     std::vector<Line> m_lines;        // only lines with words
     std::vector<double> m_wordsAbove; // words above each line's top
     int m_totalWords = 0;
+    double m_lineHeight = 0;
     double m_radius = 0;
     double m_meanDensity = 0;
 };

@@ -3,13 +3,15 @@
 #include "platform/WindowEffects.h"
 #include "scroll/AutoScrollController.h"
 #include "settings/AppSettings.h"
-#include "sources/ClipboardSource.h"
+#include "sources/clipboard/ClipboardSource.h"
 #include "ui/controls/PlayPauseIcon.h"
 #include "ui/controls/PressableButton.h"
 #include "ui/controls/ThemedScroller.h"
 #include "ui/controls/TrafficLightCloseButton.h"
 #include "ui/Fonts.h"
+#include "ui/prompter/PaceFlash.h"
 #include "ui/prompter/PrompterShape.h"
+#include "ui/prompter/ReadingPace.h"
 #include "ui/prompter/ReadingStatistics.h"
 #include "ui/prompter/ScriptView.h"
 #include "ui/prompter/SourceIndicator.h"
@@ -122,9 +124,13 @@ void PrompterWindow::setupUI()
     // First, so that the controls stay above it.
     m_scriptView = new ScriptView(this);
     m_scriptView->setDefaultTextColor(scriptColor);
+    m_readingPace = new ReadingPace(*m_scriptView, this);
     m_scroller = new ThemedScroller(m_scriptView);
     m_scroller->setOverlayStyle(true);
-    m_scriptView->overlayShowing = [scroller = m_scroller] { return scroller->visibility() > 0; };
+    m_paceFlash = new PaceFlash(m_scriptView);
+    m_scriptView->overlayShowing = [scroller = m_scroller, flash = m_paceFlash] {
+        return scroller->visibility() > 0 || flash->isVisible();
+    };
     connect(m_scriptView, &ScriptView::scrollPositionChanged, this,
             &PrompterWindow::updateScroller);
     connect(m_scriptView, &ScriptView::scrollRangeChanged, this, &PrompterWindow::updateScroller);
@@ -533,6 +539,7 @@ void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> 
     m_lastWordCount = result->words;
     // The view keeps its scroll position as far as the new text allows.
     m_scriptView->setDocument(result->document.release(), std::move(result->strips));
+    m_readingPace->refresh();
     updateStats();
     if (m_shownComplete)
         emit textRendered();
@@ -545,12 +552,36 @@ double PrompterWindow::scrollableHeight() const
                            : std::max(m_estimatedDocumentHeight - m_scriptView->height(), 0.0);
 }
 
+void PrompterWindow::setPaceStatus(const QString &status)
+{
+    if (status == m_paceStatus)
+        return;
+    m_paceStatus = status;
+    updateStats();
+}
+
 void PrompterWindow::updateStats()
 {
+    if (!m_paceStatus.isEmpty()) {
+        m_statsLabel->setText(m_paceStatus);
+        return;
+    }
     m_statsLabel->setText(
         ReadingStatistics::labelText(m_lastWordCount, scrollableHeight(),
                                      AutoScrollController::runningPointsPerSecond(m_settings)));
     setTextColor(m_statsLabel, ReadingStatistics::labelColor(m_settings.scrollRate));
+}
+
+void PrompterWindow::setAutoScrollRunning(bool running)
+{
+    setTextColor(m_autoScrollButton, running ? SystemColors::green() : QColor(Qt::white));
+    m_autoScrollButton->normalAlpha = running ? 1.0 : 0.6;
+    m_autoScrollButton->setAlphaValue(m_autoScrollButton->normalAlpha);
+}
+
+void PrompterWindow::flashPace(int wordsPerMinute)
+{
+    m_paceFlash->flash(wordsPerMinute);
 }
 
 void PrompterWindow::performScroll(double deltaY)

@@ -18,7 +18,9 @@
 class AppSettings;
 class PressableButton;
 class QLabel;
+class PaceFlash;
 class QPropertyAnimation;
+class ReadingPace;
 class ScriptView;
 class ThemedScroller;
 class TrafficLightCloseButton;
@@ -88,8 +90,19 @@ public:
     // The newest text is not wholly on screen yet: being prepared, or shown as a preview of its
     // first part.
     bool isPreparingText() const;
-    // Word count and reading time of the last text at the chosen rate.
+    // Word count and reading time of the last text at the chosen rate, or the pace status.
     void updateStats();
+    // Shown by the statistics instead of the word count and reading time while not empty.
+    void setPaceStatus(const QString &status);
+
+    // The pace of the script on screen at its reading line, for auto-scroll.
+    ReadingPace *readingPace() const { return m_readingPace; }
+
+    // Running, the auto-scroll button is drawn green and opaque; paused, as the other buttons.
+    void setAutoScrollRunning(bool running);
+
+    // Shows a new pace over the script for a moment.
+    void flashPace(int wordsPerMinute);
 
     // Moves the text by `deltaY` points, positive toward its beginning, within the document:
     // what auto-scroll steps, the shortcuts and the global gestures do.
@@ -140,6 +153,8 @@ private:
     // script view, following its position).
     ScriptView *m_scriptView = nullptr;
     ThemedScroller *m_scroller = nullptr;
+    ReadingPace *m_readingPace = nullptr;
+    PaceFlash *m_paceFlash = nullptr;
     TrafficLightCloseButton *m_quitButton = nullptr;
     PressableButton *m_minimizeButton = nullptr;
     PressableButton *m_configButton = nullptr;
@@ -158,6 +173,7 @@ private:
     double m_quitButtonTop = (minimumMenuBarHeight - 12) * 0.5;
     double m_cornerRadius = cornerRadiusExpanded;
     QString m_lastRawContent;
+    QString m_paceStatus;
     qint64 m_lastWordCount = 0;
     // What the newest text was handed over with, shown or not.
     std::optional<ScriptPreparer::Request> m_lastRequest;

@@ -312,10 +312,10 @@ void ScriptPreparer::run(const std::shared_ptr<State> &state, ScriptPreparer *ow
 
 void ScriptPreparer::renderStrips(Result &result, double position)
 {
-    const ScriptView::StripGeometry &geometry = result.request.strips;
+    const StripCache::Geometry &geometry = result.request.strips;
     if (geometry.width <= 0 || geometry.devicePixelRatio <= 0)
         return;
-    const auto [first, last] = ScriptView::stripsAround(
+    const auto [first, last] = StripCache::stripsAround(
         position, result.request.viewHeight, ScriptView::documentHeight(*result.document),
         geometry.devicePixelRatio);
     result.strips.geometry = geometry;

@@ -56,7 +56,7 @@ public:
         double scrollPosition = 0;
         // The view's strips (ScriptView::stripGeometry()): those it shows first are rendered
         // ahead. None without a width.
-        ScriptView::StripGeometry strips;
+        StripCache::Geometry strips;
         // Fonts::logicalDpi(), taken on the main thread; 0 asks the screen (main thread only).
         double logicalDpi = 0;
         // The content's word count when known already: not counted again.
@@ -90,7 +90,7 @@ public:
         // extrapolated from the part laid out.
         double estimatedDocumentHeight = 0;
         // The strips the view shows first, at the scroll position it had when they were made.
-        ScriptView::Strips strips;
+        StripCache::Strips strips;
     };
 
     // A text shorter than this never comes as a preview (UTF-16 units of the rendered text).

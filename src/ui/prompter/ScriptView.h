@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/prompter/RowBlend.h"
+#include "ui/prompter/StripCache.h"
+
 #include <QColor>
 #include <QImage>
 #include <QPointer>
@@ -8,7 +11,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -44,30 +46,11 @@ public:
     explicit ScriptView(QWidget *parent = nullptr);
     ~ScriptView() override;
 
-    // What a strip is rendered for; a strip rendered for other values is of no use.
-    struct StripGeometry
-    {
-        qreal devicePixelRatio = 1;
-        // The view's width.
-        int width = 0;
-        QColor background{Qt::black};
-        QColor textColor{Qt::white};
-        bool operator==(const StripGeometry &) const = default;
-    };
-    // Strips rendered ahead, by index, for a document not shown yet.
-    struct Strips
-    {
-        StripGeometry geometry;
-        std::map<int, QImage> images;
-    };
-
     // Space between the view's edges and the text, as the text container's inset; the
     // horizontal side also keeps the usual line-fragment padding of 5.
     static constexpr double horizontalInset = 15;
     static constexpr double verticalInset = 10;
     static constexpr double lineFragmentPadding = 5;
-    // Device-pixel rows per cached strip.
-    static constexpr int stripRows = 512;
     // One wheel notch without precise deltas scrolls three of these.
     static constexpr double wheelLineStep = 20;
     // A document of up to this many characters is laid out again here when the width changes,
@@ -81,22 +64,17 @@ public:
     // document allows. A document already given prepareDocument() at the view's text width, and
     // laid out there, is shown without any layout on this thread.
     // Strips rendered for the view's geometry are taken, so that its first frame renders none.
-    void setDocument(QTextDocument *document, Strips strips);
+    void setDocument(QTextDocument *document, StripCache::Strips strips);
     void setDocument(QTextDocument *document);
     // Gives `document` the view's layout geometry for a text width of `width`; touches only
     // what differs, since each change lays the whole document out again. Any thread that owns
     // the document.
     static void prepareDocument(QTextDocument &document, double width);
     // What strips are rendered for now, as far as the main thread can tell before a paint.
-    StripGeometry stripGeometry() const;
+    StripCache::Geometry stripGeometry() const;
     // Strip `index` of `document`, laid out for this view: any thread that owns the document.
     static QImage renderStrip(const QTextDocument &document, int index,
-                              const StripGeometry &geometry);
-    // The first and last index (inclusive) of the strips a view `viewHeight` high shows at
-    // `position` in a document of `documentHeight` (as documentHeight() counts it), with the
-    // neighbours it renders next.
-    static std::pair<int, int> stripsAround(double position, double viewHeight,
-                                            double documentHeight, qreal devicePixelRatio);
+                              const StripCache::Geometry &geometry);
     // Takes the documents the view lets go of, instead of deleting them here: a long script's
     // document takes a while to delete. Given an object without parent, living on this thread.
     std::function<void(QTextDocument *)> retireDocument;
@@ -106,7 +84,6 @@ public:
     QTextDocument *document() const { return m_document; }
 
     // Colour of text whose format sets none.
-    QColor defaultTextColor() const { return m_textColor; }
     void setDefaultTextColor(const QColor &color);
     // Must be opaque: strips are opaque images.
     QColor backgroundColor() const { return m_background; }
@@ -126,16 +103,9 @@ public:
     double textWidth() const;
 
     // Strips held in memory now.
-    int cachedStripCount() const { return static_cast<int>(m_strips.size()); }
+    int cachedStripCount() const { return m_strips.size(); }
 
-    // The columns [first, last) of a device row that hold anything but the background; an
-    // empty range for a row of background only.
-    struct Ink
-    {
-        int first = 0;
-        int last = 0;
-        bool isEmpty() const { return first >= last; }
-    };
+    using Ink = RowBlend::Ink;
     // What a direct frame puts on screen, when the window shows rows of ink `shown` and the
     // new frame's rows hold `written`: runs of rows where either has ink, each as wide as the
     // ink in any of its rows. Rows of background in both look the same already.
@@ -168,35 +138,16 @@ private:
         int weight;
         int rows;
     };
-    struct Row
-    {
-        const QRgb *pixels;
-        Ink ink;
-    };
-    struct CachedStrip
-    {
-        QImage image;
-        // Each row's ink, found the first time the row is blended (first < 0 until then): the
-        // background around the text needs no blending, and most of a script's rows are gaps.
-        std::vector<Ink> inks;
-    };
-    // The strip a blend took its last row from, so the next rows need no lookup.
-    struct LastStrip
-    {
-        qint64 index = -1;
-        CachedStrip *strip = nullptr;
-    };
     void invalidate();
     // Shows a new position: directly where it can, else by a repaint.
     void showMoved();
     bool presentDirectly();
-    // Drops the strips when the device width or ratio changed.
-    void useStripGeometry(qreal dpr, int deviceWidth);
+    // Has the strips rendered for the view's geometry at `dpr`, dropping any others.
+    void useStripGeometry(qreal dpr);
     Placement placement(qreal dpr) const;
     // Keeps the strips around the painted rows and renders their neighbours ahead.
     void painted(const Placement &at);
     void syncRange();
-    CachedStrip &strip(int index, qreal dpr);
     // Draws up to `rows` device rows from `firstRow` on; returns how many the text had.
     int drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dpr);
     // Writes the blend of device rows `firstRow` and `firstRow + 1` on, at `weight` / 32768 of
@@ -207,9 +158,6 @@ private:
     bool blendIntoImage(QPaintDevice *device, QPointF origin, qint64 firstRow, int weight, int rows,
                         qreal dpr, const std::vector<Ink> *shown = nullptr,
                         std::vector<Ink> *written = nullptr);
-    // Device row `row` of the picture: a strip's row, or the background past the last strip.
-    Row pictureRow(qint64 row, qreal dpr, int strips, LastStrip &from);
-    void keepStrips(int first, int last);
     void prefetch();
     int stripCount(qreal dpr) const;
 
@@ -218,14 +166,8 @@ private:
     QColor m_background{Qt::black};
     double m_position = 0;
     double m_lastMaximum = 0;
-    std::map<int, CachedStrip> m_strips;
-    // One row of background, for the rows of the picture below the text.
-    std::vector<QRgb> m_backgroundRow;
-    qreal m_stripDpr = 0;
-    int m_stripWidth = 0;
-    // Strips around the last painted view, rendered ahead while the event loop is idle.
-    int m_visibleFirst = 0;
-    int m_visibleLast = -1;
+    StripCache m_strips;
+    // Renders the strips around the last painted view ahead, while the event loop is idle.
     QTimer m_prefetch;
     // Edits made in one go (clear, then insert) must not clamp the position to the empty
     // document in between; the range is checked once they are done.

@@ -23,7 +23,8 @@
 #include <algorithm>
 #include <cmath>
 
-ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager, QWidget *parent)
+ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
+                           ObsidianIntegration &obsidian, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , m_settings(settings)
 {
@@ -34,7 +35,7 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager, 
     setPalette(Theme::palette(Theme::Surface::settings));
     setAutoFillBackground(true);
 
-    m_integrations = new IntegrationsSection(m_settings, sourceManager);
+    m_integrations = new IntegrationsSection(m_settings, sourceManager, obsidian);
     m_source = new SourceSection(m_settings, sourceManager);
     m_display = new DisplaySection(m_settings, [this] { return computeMaxXOffset(); });
     m_accessibility = new AccessibilitySection;
@@ -46,8 +47,13 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager, 
     connect(m_source, &SourceSection::sourceChosen, this, &ConfigWindow::onSourceChanged);
     connect(m_source, &SourceSection::selectNoteClicked, m_notePicker, &NotePicker::pick);
     connect(m_notePicker, &NotePicker::notePicked, m_source, &SourceSection::takeNote);
+    connect(m_integrations, &IntegrationsSection::obsidianPluginInstalled, this,
+            &ConfigWindow::obsidianPluginInstalled);
+    // The owner lets the prompter follow first; what the user did is told after.
     connect(m_display, &DisplaySection::settingsEdited, this, &ConfigWindow::onSettingsChanged);
+    connect(m_display, &DisplaySection::settingsEdited, this, &ConfigWindow::settingsEdited);
     connect(m_display, &DisplaySection::screenChosen, this, &ConfigWindow::onSettingsChanged);
+    connect(m_display, &DisplaySection::screenChosen, this, &ConfigWindow::screenChosen);
 
     for (QComboBox *popup : findChildren<QComboBox *>())
         Theme::dressPopupList(popup, Theme::Surface::settings);
@@ -106,6 +112,7 @@ void ConfigWindow::setupUI()
 
 void ConfigWindow::obsidianSwitched(bool on)
 {
+    emit sourceSwitched(SourceType::obsidian, on);
     m_source->rebuildSourcePopup();
     // Switched off while it was the active source, the clipboard has taken over.
     if (!on)

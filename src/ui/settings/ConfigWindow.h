@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/SettingsTypes.h"
+#include "sources/obsidian/ObsidianIntegration.h"
 #include "ui/settings/NotePicker.h"
 
 #include <QPointer>
@@ -31,7 +32,9 @@ public:
 
     static constexpr int refreshIntervalMs = 2000;
 
-    ConfigWindow(AppSettings &settings, SourceManager *sourceManager, QWidget *parent = nullptr);
+    ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
+                 ObsidianIntegration &obsidian = ObsidianIntegration::system(),
+                 QWidget *parent = nullptr);
     ~ConfigWindow() override;
 
     // Set by the owner after creation; without one the display list holds only "Auto".
@@ -62,6 +65,14 @@ public:
 signals:
     void onSettingsChanged();
     void onSourceChanged(SourceType type);
+    // The user moved a size slider or chose a scroll rate (after onSettingsChanged).
+    void settingsEdited();
+    // The user chose the display at `index` in the list ("Auto" is 0).
+    void screenChosen(int index);
+    // The user switched a source's integration on or off.
+    void sourceSwitched(SourceType type, bool on);
+    // An installation of the companion plugin ended, well or not.
+    void obsidianPluginInstalled(bool success);
 
 protected:
     void showEvent(QShowEvent *event) override;

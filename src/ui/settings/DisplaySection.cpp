@@ -1,6 +1,5 @@
 #include "ui/settings/DisplaySection.h"
 
-#include "analytics/Analytics.h"
 #include "settings/AppSettings.h"
 #include "ui/controls/FractionalSlider.h"
 #include "ui/ScreenManager.h"
@@ -194,12 +193,6 @@ void DisplaySection::configChanged()
     m_settings.save();
     updateValueLabels();
     emit settingsEdited();
-
-    Analytics &analytics = Analytics::shared();
-    analytics.trackSettingChanged(QStringLiteral("width"), integer(m_settings.width));
-    analytics.trackSettingChanged(QStringLiteral("height"), integer(m_settings.height));
-    analytics.trackSettingChanged(QStringLiteral("fontSize"), integer(m_settings.fontSize));
-    analytics.trackSettingChanged(QStringLiteral("scrollRate"), rawValue(m_settings.scrollRate));
 }
 
 // --- Displays
@@ -237,6 +230,5 @@ void DisplaySection::screenSelectionChanged()
         m_screenManager->preferredDisplayID = preferred;
     m_settings.save();
     updatePositionSliderLimits();
-    emit screenChosen();
-    Analytics::shared().trackScreenChanged(index);
+    emit screenChosen(index);
 }

@@ -41,8 +41,9 @@ public:
 signals:
     // The user moved a slider or chose a scroll speed.
     void settingsEdited();
-    // The user chose the display the prompter goes on.
-    void screenChosen();
+    // The user chose the display the prompter goes on: the one at `index` in the list ("Auto" is
+    // 0).
+    void screenChosen(int index);
 
 private:
     void configChanged();

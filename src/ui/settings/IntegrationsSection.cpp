@@ -1,8 +1,7 @@
 #include "ui/settings/IntegrationsSection.h"
 
-#include "analytics/Analytics.h"
 #include "settings/AppSettings.h"
-#include "sources/ObsidianSource.h"
+#include "sources/obsidian/ObsidianIntegration.h"
 #include "sources/SourceManager.h"
 #include "ui/ApplicationIcon.h"
 #include "ui/controls/StatusDot.h"
@@ -20,10 +19,11 @@
 using namespace SettingsRows;
 
 IntegrationsSection::IntegrationsSection(AppSettings &settings, SourceManager *sourceManager,
-                                         QWidget *parent)
+                                         ObsidianIntegration &obsidian, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
     , m_sourceManager(sourceManager)
+    , m_obsidian(obsidian)
 {
     setFixedWidth(columnWidth);
     auto *layout = new QVBoxLayout(this);
@@ -47,7 +47,7 @@ IntegrationsSection::IntegrationsSection(AppSettings &settings, SourceManager *s
     layout->addWidget(clipboardRow);
 
     QWidget *obsidianRow = makeRow(8);
-    const std::optional<QString> appPath = ObsidianSource::obsidianAppPath();
+    const std::optional<QString> appPath = m_obsidian.appPath();
     const QIcon icon = appPath ? ApplicationIcon::forApplicationPath(*appPath) : QIcon();
     if (!icon.isNull()) {
         auto *image = new QLabel;
@@ -114,10 +114,10 @@ void IntegrationsSection::updateObsidianStatus()
         m_obsidianStatusLabel->clear();
         return;
     }
-    if (!ObsidianSource::isPluginInstalled()) {
+    if (!m_obsidian.isPluginInstalled()) {
         m_obsidianStatusDot->setColor(SystemColors::orange());
         m_obsidianStatusLabel->setText(QStringLiteral("Plugin not found"));
-    } else if (ObsidianSource::isPluginEnabled()) {
+    } else if (m_obsidian.isPluginEnabled()) {
         m_obsidianStatusDot->setColor(SystemColors::green());
         m_obsidianStatusLabel->setText(QStringLiteral("Plugin active"));
     } else {
@@ -133,11 +133,11 @@ void IntegrationsSection::reinstallObsidianPlugin()
 
 void IntegrationsSection::installObsidianPlugin(const QString &successTitle)
 {
-    const ObsidianSource::InstallResult result = ObsidianSource::installPlugin();
-    Analytics::shared().trackObsidianPluginInstalled(result.success);
+    const PluginInstallResult result = m_obsidian.installPlugin();
+    emit obsidianPluginInstalled(result.success);
     QIcon icon;
     if (result.success) {
-        if (const std::optional<QString> path = ObsidianSource::obsidianAppPath())
+        if (const std::optional<QString> path = m_obsidian.appPath())
             icon = ApplicationIcon::forApplicationPath(*path);
     }
     SettingsAlert::show(window(),
@@ -150,13 +150,10 @@ void IntegrationsSection::obsidianToggleChanged(bool on)
 {
     if (m_sourceManager)
         m_sourceManager->setSourceEnabled(SourceType::obsidian, on);
-    Analytics::shared().track(on ? QStringLiteral("source_enabled")
-                                 : QStringLiteral("source_disabled"),
-                              {{QStringLiteral("source_type"), rawValue(SourceType::obsidian)}});
     updateObsidianStatus();
     emit obsidianSwitched(on);
     // The plugin is put in place the first time the integration is switched on: an
     // installation, not a reinstallation.
-    if (on && !ObsidianSource::isPluginInstalled())
+    if (on && !m_obsidian.isPluginInstalled())
         installObsidianPlugin(QStringLiteral("Plugin Installed"));
 }

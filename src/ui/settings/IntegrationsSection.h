@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AppSettings;
+class ObsidianIntegration;
 class QLabel;
 class QPushButton;
 class SourceManager;
@@ -19,7 +20,7 @@ class IntegrationsSection : public QWidget
 
 public:
     IntegrationsSection(AppSettings &settings, SourceManager *sourceManager,
-                        QWidget *parent = nullptr);
+                        ObsidianIntegration &obsidian, QWidget *parent = nullptr);
 
     // Reloads the switch from the settings.
     void refresh();
@@ -28,6 +29,8 @@ public:
 signals:
     // The user switched the note app on or off; the source manager already knows.
     void obsidianSwitched(bool on);
+    // An installation of the companion plugin ended, well or not.
+    void obsidianPluginInstalled(bool success);
 
 private:
     void obsidianToggleChanged(bool on);
@@ -36,6 +39,7 @@ private:
 
     AppSettings &m_settings;
     QPointer<SourceManager> m_sourceManager;
+    ObsidianIntegration &m_obsidian;
     ToggleSwitch *m_clipboardToggle = nullptr;
     ToggleSwitch *m_obsidianToggle = nullptr;
     QPushButton *m_obsidianConfigButton = nullptr;

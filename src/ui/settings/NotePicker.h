@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settings/SettingsTypes.h"
-#include "sources/AppleNotesSource.h"
+#include "sources/applenotes/AppleNotesSource.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,10 @@
 #include "ui/onboarding/OnboardingWindow.h"
 
 #include "settings/AppSettings.h"
-#include "sources/ClipboardSource.h"
-#include "sources/ObsidianSource.h"
+#include "sources/clipboard/ClipboardSource.h"
+#include "sources/obsidian/ObsidianSource.h"
 #include "sources/SourceManager.h"
+#include "support/FakeObsidianIntegration.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "ui/controls/StatusDot.h"
@@ -25,50 +26,11 @@
 #include <algorithm>
 
 namespace {
-struct FakeObsidian
-{
-    bool hasApp = true;
-    bool hasVault = true;
-    bool installed = false;
-    bool enabled = false;
-    bool installSucceeds = true;
-    int installs = 0;
-
-    ObsidianIntegration integration()
-    {
-        ObsidianIntegration result;
-        result.appPath = [this]() -> std::optional<QString> {
-            return hasApp ? std::optional<QString>(QStringLiteral("/opt/Obsidian/obsidian"))
-                          : std::nullopt;
-        };
-        result.findVault = [this]() -> std::optional<QString> {
-            return hasVault ? std::optional<QString>(QStringLiteral("/home/me/Notes"))
-                            : std::nullopt;
-        };
-        result.isPluginInstalled = [this] { return installed; };
-        result.isPluginEnabled = [this] { return enabled; };
-        result.installPlugin = [this] {
-            ++installs;
-            installed = installSucceeds;
-            enabled = installSucceeds;
-            return ObsidianSource::InstallResult{
-                installSucceeds, installSucceeds ? QStringLiteral("Plugin installed")
-                                                 : QStringLiteral("No write access to the vault")};
-        };
-        result.appIcon = [](const QString &) {
-            QPixmap pixmap(24, 24);
-            pixmap.fill(Qt::magenta);
-            return QIcon(pixmap);
-        };
-        return result;
-    }
-};
-
 struct OnboardingFixture
 {
     TempHome home;
     bool trusted = false;
-    FakeObsidian obsidian;
+    FakeObsidianIntegration obsidian;
     AppSettings settings{home.path() + QStringLiteral("/config.json")};
     PermissionManager permissions;
     SourceManager sources{settings};
@@ -86,8 +48,12 @@ struct OnboardingFixture
 
     std::unique_ptr<OnboardingWindow> make()
     {
-        return std::make_unique<OnboardingWindow>(permissions, settings, &sources,
-                                                  obsidian.integration());
+        return std::make_unique<OnboardingWindow>(permissions, settings, &sources, obsidian,
+                                                  [](const QString &) {
+                                                      QPixmap pixmap(24, 24);
+                                                      pixmap.fill(Qt::magenta);
+                                                      return QIcon(pixmap);
+                                                  });
     }
 };
 
@@ -250,16 +216,16 @@ TEST(OnboardingWindow, ReturnFinishesAndTheCloseButtonDoesNot)
     {
         OnboardingFixture fixture;
         auto window = fixture.make();
-        int completed = 0;
-        int skipped = 0;
-        window->onComplete = [&] { ++completed; };
-        window->onSkip = [&] { ++skipped; };
+        QSignalSpy completed(window.get(), &OnboardingWindow::onComplete);
+        QSignalSpy skipped(window.get(), &OnboardingWindow::onSkip);
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         QTest::keyClick(window.get(), Qt::Key_Return);
-        EXPECT_EQ(completed, 1);
-        EXPECT_EQ(skipped, 0);
+        ASSERT_EQ(completed.size(), 1);
+        // The permission and the integration as they stood when the user finished.
+        EXPECT_EQ(completed.at(0), (QVariantList{false, false}));
+        EXPECT_EQ(skipped.size(), 0);
         EXPECT_TRUE(fixture.settings.hasCompletedOnboarding);
         EXPECT_TRUE(AppSettings(fixture.home.path() + QStringLiteral("/config.json"))
                         .hasCompletedOnboarding);
@@ -269,12 +235,11 @@ TEST(OnboardingWindow, ReturnFinishesAndTheCloseButtonDoesNot)
     {
         OnboardingFixture fixture;
         auto window = fixture.make();
-        int called = 0;
-        window->onComplete = [&] { ++called; };
-        window->onSkip = [&] { ++called; };
+        QSignalSpy completed(window.get(), &OnboardingWindow::onComplete);
+        QSignalSpy skipped(window.get(), &OnboardingWindow::onSkip);
         window->show();
         window->close();
-        EXPECT_EQ(called, 0);
+        EXPECT_EQ(completed.size() + skipped.size(), 0);
         EXPECT_FALSE(fixture.settings.hasCompletedOnboarding);
     }
 }

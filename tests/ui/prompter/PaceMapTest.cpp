@@ -1,7 +1,6 @@
 #include "ui/prompter/PaceMap.h"
 
-#include "render/MarkdownRenderer.h"
-#include "ui/prompter/StyledTextDocument.h"
+#include "ui/prompter/ScriptShapes.h"
 
 #include <QTextDocument>
 
@@ -11,46 +10,9 @@
 
 namespace {
 
-QString repeated(const QString &part, int times)
-{
-    QString text;
-    for (int i = 0; i < times; ++i)
-        text += part.arg(i + 1);
-    return text;
-}
-
-struct Shape
-{
-    const char *name;
-    QString markdown;
-};
-
-std::vector<Shape> shapes()
-{
-    const QString sentence =
-        QStringLiteral("We set out to build a tool that helps people speak clearly to a camera. ");
-    return {
-        {"dense prose", repeated(sentence.repeated(6) + QStringLiteral("Part %1.\n\n"), 30)},
-        {"heading-heavy", repeated(QStringLiteral("# Section %1\n\n## A short subtitle\n\n") +
-                                       sentence + QStringLiteral("\n\n"),
-                                   40)},
-        {"long lists", repeated(QStringLiteral("- Item %1 of the list, with a few words\n"), 200)},
-        {"code", repeated(QStringLiteral("```\nlet value%1 = compute(input, 42);\nreturn "
-                                         "value;\n```\n\nThen we explain it in words.\n\n"),
-                          60)},
-    };
-}
-
-// The document the prompter would show, laid out `width` wide.
-std::unique_ptr<QTextDocument> laidOut(const QString &markdown, double fontSize, double width)
-{
-    auto document = std::make_unique<QTextDocument>();
-    StyledTextDocument::fill(*document,
-                             MarkdownRenderer(fontSize, {0.82, 0.71, 0.55, 1}).render(markdown));
-    document->setDocumentMargin(0);
-    document->setTextWidth(width);
-    return document;
-}
+using ScriptShapes::laidOut;
+using ScriptShapes::Shape;
+using ScriptShapes::shapes;
 
 // Moves a reading line frame by frame at the speed the map gives, as auto-scroll does, and
 // returns the seconds from the first word's line to the end of the last.

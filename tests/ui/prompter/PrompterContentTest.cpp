@@ -3,7 +3,7 @@
 #include "scroll/AutoScrollController.h"
 #include "scroll/AutoScroller.h"
 #include "settings/AppSettings.h"
-#include "sources/ObsidianSource.h"
+#include "sources/obsidian/ObsidianSource.h"
 #include "ui/prompter/ScriptPreparer.h"
 #include "ui/prompter/ScriptView.h"
 

@@ -205,7 +205,7 @@ TEST(ScriptViewTest, EveryKindOfTargetGetsTheBlendInPlace)
 TEST(ScriptViewTest, ADirectFrameShowsEveryRowWhereTheTextWasOrIs)
 {
     // A row left out keeps what the window showed: text that moved out of it would stay.
-    using Ink = ScriptView::Ink;
+    using Ink = RowBlend::Ink;
     const Ink none;
     struct Case
     {
@@ -312,7 +312,7 @@ TEST(ScriptViewTest, NarrowerViewWrapsAShortTextAgainAndLeavesALongOneToBeLaidOu
 TEST(ScriptViewTest, LongScriptsHoldOnlyTheStripsNearTheView)
 {
     ViewFixture f(5000);
-    ASSERT_GT(f.view.documentHeight(), 100 * ScriptView::stripRows);
+    ASSERT_GT(f.view.documentHeight(), 100 * StripCache::stripRows);
     for (double p = 0; p < f.view.maximumScrollPosition(); p += 2777.25) {
         f.paintedAt(p);
         EXPECT_LE(f.view.cachedStripCount(), 3) << "at " << p;
@@ -352,7 +352,7 @@ TEST(ScriptViewTest, StripsRenderedAheadAreTakenOnlyForTheViewsGeometry)
     ViewFixture f;
     const QImage expected = f.paintedAt(600);
     const auto isRed = [](const QImage &image) { return image.pixelColor(5, 5) == Qt::red; };
-    using Geometry = ScriptView::StripGeometry;
+    using Geometry = StripCache::Geometry;
     const struct
     {
         const char *what;
@@ -373,13 +373,13 @@ TEST(ScriptViewTest, StripsRenderedAheadAreTakenOnlyForTheViewsGeometry)
         ScriptView::prepareDocument(*document, f.view.textWidth());
         const double height =
             document->documentLayout()->documentSize().height() + 2 * ScriptView::verticalInset;
-        const auto [first, last] = ScriptView::stripsAround(600, f.view.height(), height, 1);
-        ASSERT_LE(first, 600 / ScriptView::stripRows);
-        ASSERT_GE(last, (600 + 146) / ScriptView::stripRows);
+        const auto [first, last] = StripCache::stripsAround(600, f.view.height(), height, 1);
+        ASSERT_LE(first, 600 / StripCache::stripRows);
+        ASSERT_GE(last, (600 + 146) / StripCache::stripRows);
         // Marked strips show whether the view took them or rendered its own.
-        ScriptView::Strips marked{geometry, {}};
+        StripCache::Strips marked{geometry, {}};
         for (int index = first; index <= last; ++index) {
-            QImage image(f.view.width(), ScriptView::stripRows, QImage::Format_RGB32);
+            QImage image(f.view.width(), StripCache::stripRows, QImage::Format_RGB32);
             image.fill(Qt::red);
             marked.images.emplace(index, image);
         }
@@ -391,7 +391,7 @@ TEST(ScriptViewTest, StripsRenderedAheadAreTakenOnlyForTheViewsGeometry)
     QTextDocument *document = script(200);
     ScriptView::prepareDocument(*document, f.view.textWidth());
     document->documentLayout()->documentSize(); // laid out here, drawn there
-    ScriptView::Strips strips{f.view.stripGeometry(), {}};
+    StripCache::Strips strips{f.view.stripGeometry(), {}};
     std::unique_ptr<QThread> renderer(QThread::create([&] {
         for (int index = 0; index < 4; ++index)
             strips.images.emplace(index,

@@ -1,10 +1,11 @@
 #include "ui/settings/ConfigWindow.h"
 
 #include "settings/AppSettings.h"
-#include "sources/AppleNotesSource.h"
-#include "sources/ClipboardSource.h"
-#include "sources/ObsidianSource.h"
+#include "sources/applenotes/AppleNotesSource.h"
+#include "sources/clipboard/ClipboardSource.h"
+#include "sources/obsidian/ObsidianSource.h"
 #include "sources/SourceManager.h"
+#include "support/FakeObsidianIntegration.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "ui/controls/FractionalSlider.h"
@@ -37,10 +38,11 @@ namespace {
 constexpr std::uint32_t builtinID = 7;
 constexpr std::uint32_t externalID = 9;
 
-void layOutVault(const TempHome &home, bool installed, bool enabled);
+void layOutVault(FakeObsidianIntegration &obsidian, bool installed, bool enabled);
 
 // A fresh home, the settings in it, a source manager with the two sources the app registers,
-// a 1512-wide built-in display beside an external one, and the window over all of them.
+// a 1512-wide built-in display beside an external one, no note app, and the window over all of
+// them.
 struct Fixture
 {
     TempHome home;
@@ -49,13 +51,17 @@ struct Fixture
     FakeScreens screens{{fakeScreen("eDP-1", QRect(0, 0, 1512, 982), builtinID, true, true),
                          fakeScreen("Studio Display", QRect(1512, 0, 2560, 1440), externalID),
                          fakeScreen("Projector", QRect(4072, 0, 1024, 768), std::nullopt)}};
+    FakeObsidianIntegration obsidian;
     std::unique_ptr<ConfigWindow> window;
 
     explicit Fixture(const std::function<void(AppSettings &)> &stored = {},
-                     const std::function<void(const TempHome &)> &prepareHome = {})
+                     const std::function<void(FakeObsidianIntegration &)> &installation = {})
     {
-        if (prepareHome)
-            prepareHome(home);
+        obsidian.hasApp = false;
+        obsidian.hasVault = false;
+        obsidian.installSucceeds = false;
+        if (installation)
+            installation(obsidian);
         settings = std::make_unique<AppSettings>();
         if (stored) {
             stored(*settings);
@@ -65,7 +71,7 @@ struct Fixture
         sources->sources[SourceType::obsidian] = std::make_shared<ObsidianSource>();
         sources->sources[SourceType::clipboard] = std::make_shared<ClipboardSource>();
         sources->setActiveSource(settings->activeSourceType);
-        window = std::make_unique<ConfigWindow>(*settings, sources.get());
+        window = std::make_unique<ConfigWindow>(*settings, sources.get(), obsidian);
         window->setScreenManager(screens.manager.get());
         window->refreshUI();
     }
@@ -92,19 +98,14 @@ struct Fixture
     }
 };
 
-// A vault that Obsidian lists, with the plugin installed and enabled as asked.
-void layOutVault(const TempHome &home, bool installed, bool enabled)
+// A vault that Obsidian lists, with the plugin installed and enabled as asked; installing into
+// it succeeds.
+void layOutVault(FakeObsidianIntegration &obsidian, bool installed, bool enabled)
 {
-    const QString vault = home.path() + QStringLiteral("/Notes");
-    QDir().mkpath(vault + QStringLiteral("/.obsidian"));
-    home.writeFile(
-        QStringLiteral("Library/Application Support/obsidian/obsidian.json"),
-        QStringLiteral(R"({"vaults":{"a1":{"path":"%1","open":true}}})").arg(vault).toUtf8());
-    if (installed)
-        home.writeFile(QStringLiteral("Notes/.obsidian/plugins/obsidian-cuebrow/main.js"), "//");
-    if (enabled)
-        home.writeFile(QStringLiteral("Notes/.obsidian/community-plugins.json"),
-                       "[\"obsidian-cuebrow\"]");
+    obsidian.hasVault = true;
+    obsidian.installSucceeds = true;
+    obsidian.installed = installed;
+    obsidian.enabled = enabled;
 }
 
 } // namespace
@@ -149,9 +150,9 @@ TEST(ConfigWindow, NothingIsClippedInAnyStateOfTheColumn)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f(c.stored, [&](const TempHome &home) {
+        Fixture f(c.stored, [&](FakeObsidianIntegration &obsidian) {
             if (c.obsidianInstalled)
-                layOutVault(home, true, true);
+                layOutVault(obsidian, true, true);
         });
         f.window->show();
         const QRect inside = f.window->rect();
@@ -457,7 +458,9 @@ TEST(ConfigWindow, ObsidianStatusRowFollowsThePlugin)
                 if (c.on)
                     s.enabledSourceTypes.insert(SourceType::obsidian);
             },
-            [&](const TempHome &home) { layOutVault(home, c.installed, c.enabled); });
+            [&](FakeObsidianIntegration &obsidian) {
+                layOutVault(obsidian, c.installed, c.enabled);
+            });
         f.window->show();
         EXPECT_EQ(f.child<QWidget>("config_obsidianStatusRow")->isVisible(), c.on);
         EXPECT_EQ(f.child<QPushButton>("config_obsidianConfigButton")->isVisible(), c.on);
@@ -514,9 +517,10 @@ TEST(ConfigWindow, SwitchingObsidianOnWithoutThePluginInstallsItAndSaysHowItWent
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f({}, [&](const TempHome &home) {
+        Fixture f({}, [&](FakeObsidianIntegration &obsidian) {
             if (c.vault)
-                layOutVault(home, false, false);
+                layOutVault(obsidian, false, false);
+            obsidian.installMessage = QString::fromUtf8(c.message);
         });
         f.window->show();
         QSignalSpy reported(f.window.get(), &ConfigWindow::onSourceChanged);
@@ -535,9 +539,7 @@ TEST(ConfigWindow, SwitchingObsidianOnWithoutThePluginInstallsItAndSaysHowItWent
         EXPECT_EQ(alert->informativeText(), QString::fromUtf8(c.message));
         EXPECT_EQ(alert->icon(), c.vault ? QMessageBox::Information : QMessageBox::Warning);
         EXPECT_EQ(f.text("config_obsidianStatusLabel"), QString::fromLatin1(c.status));
-        EXPECT_EQ(
-            QFileInfo::exists(f.home.path() + "/Notes/.obsidian/plugins/obsidian-cuebrow/main.js"),
-            c.vault);
+        EXPECT_EQ(f.obsidian.installs, 1);
         alert->button(QMessageBox::Ok)->click();
         EXPECT_EQ(f.sheet(), nullptr);
     }
@@ -546,7 +548,7 @@ TEST(ConfigWindow, SwitchingObsidianOnWithoutThePluginInstallsItAndSaysHowItWent
 TEST(ConfigWindow, ReinstallShowsTheInstallersMessageAndKeepsTheSwitchOn)
 {
     Fixture f([](AppSettings &s) { s.enabledSourceTypes.insert(SourceType::obsidian); },
-              [](const TempHome &home) { layOutVault(home, true, false); });
+              [](FakeObsidianIntegration &obsidian) { layOutVault(obsidian, true, false); });
     f.window->show();
     EXPECT_EQ(f.text("config_obsidianStatusLabel"), QStringLiteral("Disabled in Obsidian"));
     f.child<QPushButton>("config_obsidianConfigButton")->click();

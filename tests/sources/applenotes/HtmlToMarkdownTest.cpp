@@ -1,4 +1,4 @@
-#include "sources/HtmlToMarkdown.h"
+#include "sources/applenotes/HtmlToMarkdown.h"
 
 #include "support/QtPrinters.h"
 

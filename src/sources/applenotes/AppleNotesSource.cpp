@@ -1,7 +1,7 @@
-#include "sources/AppleNotesSource.h"
+#include "sources/applenotes/AppleNotesSource.h"
 
 #include "platform/UrlOpener.h"
-#include "sources/HtmlToMarkdown.h"
+#include "sources/applenotes/HtmlToMarkdown.h"
 
 #include <QFutureWatcher>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "sources/AppleNotesSource.h"
+#include "sources/applenotes/AppleNotesSource.h"
 
 #include "platform/UrlOpener.h"
 #include "settings/AppSettings.h"
@@ -94,9 +94,9 @@ exit "$(cat "$dir/status" 2>/dev/null || echo 0)"
             QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
             return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
         };
+        // While the process execs, its command line reads empty: only its end counts as gone.
         testwait::until([&] {
-            const QByteArray command = commandLine();
-            return command.isEmpty() || command.startsWith("sleep");
+            return ::kill(static_cast<pid_t>(pid), 0) != 0 || commandLine().startsWith("sleep");
         });
         if (commandLine().startsWith("sleep"))
             ::kill(static_cast<pid_t>(pid), SIGKILL);

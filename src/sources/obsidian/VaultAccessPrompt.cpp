@@ -1,4 +1,4 @@
-#include "sources/VaultAccessPrompt.h"
+#include "sources/obsidian/VaultAccessPrompt.h"
 
 namespace {
 

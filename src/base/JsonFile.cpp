@@ -1,4 +1,4 @@
-#include "settings/JsonFile.h"
+#include "base/JsonFile.h"
 
 #include "platform/SafeFile.h"
 

@@ -1,9 +1,9 @@
-#include "sources/ClipboardSource.h"
+#include "sources/clipboard/ClipboardSource.h"
 
+#include "base/StandardOutput.h"
 #include "platform/Clipboard.h"
 #include "platform/SafeFile.h"
 #include "settings/AppSupport.h"
-#include "settings/StandardOutput.h"
 #include "sources/TextFile.h"
 
 #include <QCoreApplication>

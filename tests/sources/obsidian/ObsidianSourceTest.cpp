@@ -1,4 +1,4 @@
-#include "sources/ObsidianSource.h"
+#include "sources/obsidian/ObsidianSource.h"
 
 #include "sources/SourceTestSupport.h"
 #include "sources/TextFile.h"

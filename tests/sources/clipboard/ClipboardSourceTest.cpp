@@ -1,4 +1,4 @@
-#include "sources/ClipboardSource.h"
+#include "sources/clipboard/ClipboardSource.h"
 
 #include "platform/Clipboard.h"
 #include "sources/SourceTestSupport.h"

@@ -12,9 +12,8 @@ class QTimer;
 
 // The script that the companion Obsidian plugin writes into cuebrow-content.md. The file is
 // polled once a second and every new text is delivered; the source never writes it.
-//
-// The class also carries the static operations that find Obsidian and its vault and install the
-// plugin there. Those are synchronous, main-thread only, and look at the disk on every call.
+// Finding the note app and its vault is VaultDiscovery's; installing the plugin,
+// PluginInstaller's.
 class ObsidianSource final : public ContentSource
 {
 public:
@@ -37,15 +36,8 @@ public:
     // clock with its stamp unchanged, so its stamp does not stand for its text yet.
     static constexpr qint64 settledAfterNs = 2'000'000'000;
 
-    struct InstallResult
-    {
-        bool success = false;
-        QString message;
-    };
-
     static constexpr const char *placeholderText =
         "Waiting for content from Obsidian...\n\nUse 'Send to Cuebrow' command in Obsidian.";
-    static constexpr const char *pluginId = "obsidian-cuebrow";
     static constexpr int pollIntervalMs = 1000;
 
     ObsidianSource();
@@ -70,20 +62,6 @@ public:
 
     bool isWatching() const { return m_isWatching; }
     const QString &lastContent() const { return m_lastContent; }
-
-    // The Obsidian application, or nothing when it is not installed.
-    static std::optional<QString> obsidianAppPath();
-    // The vault the plugin belongs in: the first open one, else the most recently used.
-    static std::optional<QString> findObsidianVault();
-    static bool isPluginInstalled();
-    static bool isPluginEnabled();
-    // Copies the shipped plugin into the vault and enables it. May ask the user to confirm the
-    // vault folder (a modal prompt), so it runs on the main thread.
-    static InstallResult installPlugin();
-
-    // Prefixes the fixed system folders that obsidianAppPath() looks at ("/opt/Obsidian", ...),
-    // so tests can lay out an installation; an empty root restores the real ones.
-    static void setSystemRootForTesting(const QString &root);
 
 private:
     friend struct ObsidianSourceProbe;
@@ -115,13 +93,6 @@ private:
     void startRead(ReadKind kind);
     void finishRead(const PendingRead &read, const ReadOutcome &outcome);
     void deliver(const QString &text, const ContentCallback &callback);
-
-    static bool requestVaultAccess(const QString &vaultPath);
-    // The description of a failed write of the plugin list, else empty (a list that cannot be
-    // read is left alone, with a warning).
-    static QString enablePluginInConfig(const QString &vaultPath);
-    static InstallResult finishInstallation(const QString &vaultPath);
-    static InstallResult installPluginFiles(const QString &sourceDir, const QString &vaultPath);
 
     QTimer *m_fileTimer = nullptr; // child of m_context
     QString m_lastContent;

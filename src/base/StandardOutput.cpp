@@ -1,4 +1,4 @@
-#include "settings/StandardOutput.h"
+#include "base/StandardOutput.h"
 
 #include <cstdio>
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "scroll/PaceSource.h"
+#include "ui/prompter/PaceMap.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QTextDocument;
+class ScriptView;
+
+// The pace of the script a ScriptView shows, at its reading line: where the speaker's eye
+// rests, a couple of lines below the top of the text area. Keeps the script's PaceMap in step
+// with the document and its layout (a new script, font or width), so that a pace in words per
+// minute holds at any size.
+class ReadingPace : public QObject, public PaceSource
+{
+    Q_OBJECT
+
+public:
+    explicit ReadingPace(ScriptView &view, QObject *parent = nullptr);
+
+    // Lines of the script's usual height between the text's top edge and the reading line,
+    // which never lies lower than a third of the text area.
+    static constexpr double readingLineLines = 2;
+
+    // The reading line in the document's coordinates (ScriptView::scrollPosition() plus its
+    // distance below the view's top).
+    double readingLine() const;
+    // Its distance below the view's top.
+    double readingLineOffset() const;
+    const PaceMap &map() const { return m_map; }
+
+    double pointsPerSecond(double wordsPerMinute) const override;
+    // Counted from the top of the text while it is at the top: the lines above the reading
+    // line have not been read yet then. Further down, from the reading line.
+    double secondsLeft(double wordsPerMinute) const override;
+
+    // Builds the map again if the document or its layout changed since the last time; cheap
+    // when nothing did.
+    void refresh();
+
+signals:
+    // The map was built again.
+    void changed();
+
+private:
+    ScriptView &m_view;
+    PaceMap m_map;
+    QPointer<const QTextDocument> m_document;
+    double m_textWidth = -1;
+    int m_revision = -1;
+    double m_height = -1;
+};

@@ -165,8 +165,9 @@ TEST_F(PrompterWiring, PaceStepsFromAnyApplicationOrOurWindowsFollowTheScriptAnd
 
     const auto *stats = prompter->findChild<QLabel *>(QStringLiteral("prompter_statsLabel"));
     const QString written = stats->text();
-    EXPECT_TRUE(written.endsWith(
-        ReadingStatistics::readingTimeText(view().maximumScrollPosition(), ScrollRate::medium)))
+    EXPECT_TRUE(written.endsWith(ReadingStatistics::readingTimeText(
+        view().maximumScrollPosition(),
+        AutoScrollController::runningPointsPerSecond(delegate->settings()))))
         << written.toStdString();
 
     // Running, the engine keeps the pace where the reading line is, step by step; the button

@@ -31,6 +31,7 @@ cases=("$@")
 [[ ${#cases[@]} -gt 0 ]] || cases=(app-idle app floor peer app-idle-50mb peer-idle-50mb)
 settle_max=${SETTLE_SECONDS:-180}
 source "$root/scripts/xvfb-lib.sh"
+source "$root/scripts/folders-lib.sh"
 
 work=$(mktemp -d)
 trap 'kill "${app_pid:-}" 2>/dev/null || true; kill "${XVFB_PID:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -73,8 +74,10 @@ big_script() {
 measure() {
   start_private_xvfb 1512x982x24
   export HOME="$work/home-$1"
-  local dir="$HOME/Library/Application Support/Cuebrow"
-  mkdir -p "$dir"
+  local dir config
+  dir=$(data_folder)
+  config=$(config_folder)
+  mkdir -p "$dir" "$config"
   # Blank lines between, so that each line is a paragraph for the peer's Markdown too.
   for i in $(seq 1 300); do printf 'Line %d of a long talk with **bold** and _italic_ words.\n\n' "$i"; done \
     >"$dir/clipboard-content.md"
@@ -84,10 +87,10 @@ measure() {
   if $big; then
     cp "$work/big.md" "$dir/cuebrow-content.md"
     echo '{"hasCompletedOnboarding": true, "autoScrollEnabled": false, "activeSourceType": "obsidian",' \
-         '"enabledSourceTypes": ["obsidian", "clipboard"]}' >"$dir/config.json"
+         '"enabledSourceTypes": ["obsidian", "clipboard"]}' >"$config/config.json"
   else
     echo "{\"hasCompletedOnboarding\": true, \"autoScrollEnabled\": $scrolling, \"scrollSpeed\": 2.5," \
-         "\"scrollRate\": \"medium\"}" >"$dir/config.json"
+         "\"scrollRate\": \"medium\"}" >"$config/config.json"
   fi
   case $1 in
     peer) "$peer" "$dir/clipboard-content.md" --every-frame >/dev/null 2>&1 & y=30 ;;

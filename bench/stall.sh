@@ -16,6 +16,7 @@ shift $(($# < 3 ? $# : 3))
 cases=("$@")
 [[ ${#cases[@]} -gt 0 ]] || cases=(lines300 lines10k lines100k brackets16k openlinks16k spans4k file50mb)
 source "$root/scripts/xvfb-lib.sh"
+source "$root/scripts/folders-lib.sh"
 
 work=$(mktemp -d)
 cleanup() {
@@ -51,13 +52,12 @@ minmax() { sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s..%s",
 start_program() { # $1: app | peer
   start_private_xvfb 1512x982x24
   export HOME="$work/home-$1"
-  local dir="$HOME/Library/Application Support/Cuebrow"
-  mkdir -p "$dir"
-  content="$dir/cuebrow-content.md"
+  mkdir -p "$(config_folder)" "$(data_folder)"
+  content="$(data_folder)/cuebrow-content.md"
   echo "Waiting for the script." >"$content"
   if [[ $1 == app ]]; then
     echo '{"hasCompletedOnboarding": true, "autoScrollEnabled": false, "activeSourceType": "obsidian",' \
-         '"enabledSourceTypes": ["obsidian", "clipboard"]}' >"$dir/config.json"
+         '"enabledSourceTypes": ["obsidian", "clipboard"]}' >"$(config_folder)/config.json"
     "$app" >/dev/null 2>&1 &
     pattern='^Cuebrow$'; region="10 44 430 202"
   else

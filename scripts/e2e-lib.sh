@@ -41,6 +41,7 @@
 #                              what starts; MEMBERS are more JSON members (', "width": 600')
 : "${CUEBROW_BIN:?}" "${CUEBROW_SOURCE_DIR:?}"
 source "$CUEBROW_SOURCE_DIR/scripts/xvfb-lib.sh"
+source "$CUEBROW_SOURCE_DIR/scripts/folders-lib.sh"
 
 work=$(mktemp -d)
 # fail() reports here even from inside a command whose output wait_for keeps.
@@ -202,7 +203,12 @@ json_value() {
 }
 
 # The one place that knows where Cuebrow keeps its files.
-support_file() { echo "$HOME/Library/Application Support/Cuebrow/$1"; }
+support_file() {
+  case $1 in
+    config.json | cuebrow.conf) echo "$(config_folder)/$1" ;;
+    *) echo "$(data_folder)/$1" ;;
+  esac
+}
 
 put_support_file() {
   local file

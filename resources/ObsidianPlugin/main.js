@@ -10,25 +10,55 @@ const path = require('path');
 
 const COMMAND_NAME = 'Send to Cuebrow';
 
-// Fixed on every platform: Cuebrow keeps all of its files in this one folder.
-function supportFolder() {
-  return path.join(os.homedir(), 'Library', 'Application Support', 'Cuebrow');
+// Cuebrow's folders, computed as Cuebrow computes them: the XDG base directories, where an
+// unset, empty or relative variable means the default under the home folder.
+function xdgFolder(variable, ...fallback) {
+  const value = process.env[variable];
+  return value && path.isAbsolute(value) ? value : path.join(os.homedir(), ...fallback);
+}
+
+function dataFolder() {
+  return path.join(xdgFolder('XDG_DATA_HOME', '.local', 'share'), 'cuebrow');
+}
+
+function configFolder() {
+  return path.join(xdgFolder('XDG_CONFIG_HOME', '.config'), 'cuebrow');
 }
 
 function contentFilePath() {
-  return path.join(supportFolder(), 'cuebrow-content.md');
+  return path.join(dataFolder(), 'cuebrow-content.md');
+}
+
+// Until Cuebrow has moved an earlier version's settings into its config folder, they are the
+// ones in use.
+function configFilePaths() {
+  return [
+    path.join(configFolder(), 'config.json'),
+    path.join(os.homedir(), 'Library', 'Application Support', 'Cuebrow', 'config.json'),
+  ];
 }
 
 // A settings file is a few kilobytes; anything larger is not one.
 const MAX_CONFIG_BYTES = 2 * 1024 * 1024;
 
-// Cuebrow's settings, or null when they cannot be read. Opened without blocking and checked on
-// the open file, so that a pipe or a device in its place never hangs the send.
+// Cuebrow's settings, or null when they cannot be read.
 async function readCuebrowConfig() {
+  for (const file of configFilePaths()) {
+    const config = await readConfigFile(file);
+    if (config !== undefined) {
+      return config;
+    }
+  }
+  return null;
+}
+
+// The settings in `file`; undefined when there is no such file, null when it cannot be read.
+// Opened without blocking and checked on the open file, so that a pipe or a device in its place
+// never hangs the send.
+async function readConfigFile(file) {
   let handle;
   try {
-    handle = await fs.promises.open(path.join(supportFolder(), 'config.json'),
-      fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
+    handle = await fs.promises.open(file, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
     const info = await handle.stat();
     if (!info.isFile() || info.size > MAX_CONFIG_BYTES) {
       return null;
@@ -36,7 +66,7 @@ async function readCuebrowConfig() {
     const config = JSON.parse(await handle.readFile({ encoding: 'utf8' }));
     return config && typeof config === 'object' && !Array.isArray(config) ? config : null;
   } catch (error) {
-    return null;
+    return error && error.code === 'ENOENT' ? undefined : null;
   } finally {
     if (handle) {
       await handle.close().catch(() => {});
@@ -99,6 +129,7 @@ async function syncFolder(folder) {
 
 // Where the note's front matter ends, as Obsidian's metadata cache records it (newer versions
 // give `frontmatterPosition`, older ones `frontmatter.position`); -1 when it has none.
+/** @param {import('obsidian').App} app @param {import('obsidian').MarkdownView} view @param {string} text */
 function frontMatterEnd(app, view, text) {
   const cache = view.file && app.metadataCache ? app.metadataCache.getFileCache(view.file) : null;
   const position = cache && (cache.frontmatterPosition || (cache.frontmatter && cache.frontmatter.position));
@@ -113,6 +144,7 @@ function frontMatterEnd(app, view, text) {
   return end;
 }
 
+/** @param {import('obsidian').App} app @param {import('obsidian').MarkdownView} view @param {string} text */
 function withoutFrontMatter(app, view, text) {
   const end = frontMatterEnd(app, view, text);
   if (end < 0) {
@@ -123,9 +155,14 @@ function withoutFrontMatter(app, view, text) {
 }
 
 // The text selected in the reading view: a selection of the rendered page, inside this view.
+/** @param {import('obsidian').MarkdownView} view */
 function readingViewSelection(view) {
   const container = view.containerEl;
-  const win = (container && container.win) || globalThis.activeWindow || globalThis.window;
+  // The app declares `activeWindow` as a global variable, not a property of globalThis; it is
+  // absent outside the app.
+  const win = (container && container.win) ||
+    (typeof activeWindow !== 'undefined' ? activeWindow : null) ||
+    (typeof window !== 'undefined' ? window : null);
   const selection = win && typeof win.getSelection === 'function' ? win.getSelection() : null;
   if (!selection || selection.isCollapsed || selection.rangeCount === 0) {
     return '';
@@ -139,6 +176,7 @@ function readingViewSelection(view) {
 // The text to send: the selection if there is one (in the editor, or on the page in the
 // reading view), else the whole note as it is in the editor (unsaved edits included) without
 // its front matter, which is metadata and not part of the script.
+/** @param {import('obsidian').App} app @param {import('obsidian').MarkdownView} view */
 function textToSend(app, view) {
   const editing = typeof view.getMode !== 'function' || view.getMode() === 'source';
   const selection = editing ? (view.editor ? view.editor.getSelection() : '') : readingViewSelection(view);

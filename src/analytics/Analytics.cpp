@@ -87,7 +87,6 @@ Analytics::Analytics(Options options)
                          [this] { flush(); });
         m_flushTimer->start();
     }
-    qCInfo(lcAnalytics) << "MetricKit available — diagnostics will be collected automatically";
 }
 
 Analytics::~Analytics()
@@ -103,8 +102,9 @@ TelemetryDeckClient &Analytics::client() const
 
 QString Analytics::eventLogPath() const
 {
-    return m_options.logPath.isEmpty() ? AppSupport::filePath(QStringLiteral("analytics.json"))
-                                       : m_options.logPath;
+    return m_options.logPath.isEmpty()
+               ? AppSupport::filePath(AppSupport::Folder::data, QStringLiteral("analytics.json"))
+               : m_options.logPath;
 }
 
 QList<AnalyticsEvent> Analytics::events() const

@@ -2,6 +2,7 @@
 
 #include "platform/BundleInfo.h"
 #include "platform/SystemInfo.h"
+#include "settings/AppSupport.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -24,9 +25,12 @@ constexpr int terminationWaitMs = 2000;
 
 std::unique_ptr<QSettings> openSettings(const QString &file)
 {
-    if (file.isEmpty())
-        return std::make_unique<QSettings>();
-    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+    // Beside config.json rather than in Qt's default place, so that all settings share a folder.
+    return std::make_unique<QSettings>(
+        file.isEmpty()
+            ? AppSupport::filePath(AppSupport::Folder::config, QStringLiteral("cuebrow.conf"))
+            : file,
+        QSettings::IniFormat);
 }
 
 void logLine(const QString &line)

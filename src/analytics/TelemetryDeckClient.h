@@ -42,7 +42,7 @@ public:
 
     struct Options
     {
-        // User preferences file; empty means the application's QSettings.
+        // User preferences file; empty means $XDG_CONFIG_HOME/cuebrow/cuebrow.conf.
         QString settingsFile;
         // Overrides the endpoint setting (tests).
         std::optional<QUrl> endpoint;

@@ -2,9 +2,11 @@
 #include "app/Autostart.h"
 #include "app/SessionPlatform.h"
 #include "app/SingleInstance.h"
+#include "base/StandardOutput.h"
 #include "platform/BundleInfo.h"
 #include "platform/GlobalInput.h"
 #include "platform/TerminationSignals.h"
+#include "settings/LegacyFolders.h"
 #include "ui/ApplicationIcon.h"
 #include "ui/prompter/PrompterWindow.h"
 
@@ -123,6 +125,11 @@ int main(int argc, char *argv[])
     case SingleInstance::Role::primary:
         break;
     }
+
+    // Before anything reads a setting, and only in the one instance, so that no two processes
+    // move the same files.
+    for (const QString &line : LegacyFolders::moveToCurrentFolders())
+        printLine(line);
 
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate,

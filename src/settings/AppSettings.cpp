@@ -199,7 +199,7 @@ QString AppSettings::defaultNotePath()
 
 QString AppSettings::standardConfigPath()
 {
-    return AppSupport::filePath(QStringLiteral("config.json"));
+    return AppSupport::filePath(AppSupport::Folder::config, QStringLiteral("config.json"));
 }
 
 QString AppSettings::configPath() const

@@ -66,7 +66,7 @@ struct RecorderFixture
         return options;
     }()};
 
-    QString logPath() const { return home.supportFolder() + QStringLiteral("/analytics.json"); }
+    QString logPath() const { return home.dataFolder() + QStringLiteral("/analytics.json"); }
 
     std::unique_ptr<Analytics> make()
     {
@@ -78,14 +78,14 @@ struct RecorderFixture
 
     QJsonArray logged() const
     {
-        return QJsonDocument::fromJson(home.readFile(QStringLiteral(
-                                           "Library/Application Support/Cuebrow/analytics.json")))
+        return QJsonDocument::fromJson(
+                   home.readFile(TempHome::dataFile(QStringLiteral("analytics.json"))))
             .array();
     }
 
     void writeLog(const QByteArray &bytes) const
     {
-        home.writeFile(QStringLiteral("Library/Application Support/Cuebrow/analytics.json"), bytes);
+        home.writeFile(TempHome::dataFile(QStringLiteral("analytics.json")), bytes);
     }
 };
 
@@ -125,9 +125,8 @@ TEST(Analytics, FirstLaunchWritesAPrettyArrayStartingWithTheLaunch)
     EXPECT_TRUE(QDateTime::fromString(launch[QStringLiteral("timestamp")].toString(), Qt::ISODate)
                     .isValid());
     EXPECT_TRUE(launch[QStringLiteral("timestamp")].toString().endsWith(QLatin1Char('Z')));
-    EXPECT_TRUE(
-        fixture.home.readFile(QStringLiteral("Library/Application Support/Cuebrow/analytics.json"))
-            .contains("\n    {"))
+    EXPECT_TRUE(fixture.home.readFile(TempHome::dataFile(QStringLiteral("analytics.json")))
+                    .contains("\n    {"))
         << "pretty-printed, one member per line";
 }
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString configPath = QStringLiteral("Library/Application Support/Cuebrow/config.json");
+const QString configPath = TempHome::configFile(QStringLiteral("config.json"));
 
 nlohmann::json readConfig(const TempHome &home)
 {
@@ -58,7 +58,7 @@ TEST(AppDelegate, NormalStartShowsThePrompterWithTheActiveSourcesText)
 {
     TempHome home;
     home.writeFile(configPath, R"({"hasCompletedOnboarding": true})");
-    home.writeFile("Library/Application Support/Cuebrow/clipboard-content.md", "Stored **script**");
+    home.writeFile(TempHome::dataFile("clipboard-content.md"), "Stored **script**");
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     PrompterWindow *prompter = delegate.prompterWindow();
@@ -75,8 +75,8 @@ TEST(AppDelegate, ARepeatedFirstRunStartsTheClipboardSourceItSaves)
     TempHome home;
     home.writeFile(configPath, R"({"hasCompletedOnboarding": false, "activeSourceType": "obsidian",
                                    "enabledSourceTypes": ["obsidian", "clipboard"]})");
-    home.writeFile("Library/Application Support/Cuebrow/cuebrow-content.md", "# From the vault");
-    home.writeFile("Library/Application Support/Cuebrow/clipboard-content.md", "Pasted text");
+    home.writeFile(TempHome::dataFile("cuebrow-content.md"), "# From the vault");
+    home.writeFile(TempHome::dataFile("clipboard-content.md"), "Pasted text");
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     ASSERT_NE(delegate.onboardingWindow(), nullptr);
@@ -95,7 +95,7 @@ TEST(AppDelegate, SourceChangesReachTheIndicatorAndTheTextFollows)
     TempHome home;
     home.writeFile(configPath, R"({"hasCompletedOnboarding": true,
                                    "enabledSourceTypes": ["obsidian", "clipboard"]})");
-    home.writeFile("Library/Application Support/Cuebrow/cuebrow-content.md", "# From the vault");
+    home.writeFile(TempHome::dataFile("cuebrow-content.md"), "# From the vault");
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
     PrompterWindow *prompter = delegate.prompterWindow();

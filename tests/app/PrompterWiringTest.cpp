@@ -53,8 +53,7 @@ class PrompterWiring : public testing::Test
 protected:
     void launch()
     {
-        fakes.home.writeFile(QString(ShellFakes::supportPath) + "clipboard-content.md",
-                             longScript().toUtf8());
+        fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"), longScript().toUtf8());
         delegate = std::make_unique<AppDelegate>();
         delegate->applicationDidFinishLaunching();
         prompter = delegate->prompterWindow();
@@ -152,7 +151,7 @@ TEST_F(PrompterWiring, PaceStepsFromAnyApplicationOrOurWindowsFollowTheScriptAnd
     ASSERT_NE(flash, nullptr);
     EXPECT_TRUE(flash->isVisible());
     EXPECT_EQ(flash->text(), QStringLiteral("105 wpm"));
-    const Json saved = Json::parse(fakes.home.readFile(ShellFakes::configPath).toStdString());
+    const Json saved = Json::parse(fakes.home.readFile(ShellFakes::configPath()).toStdString());
     EXPECT_EQ(saved["paceInWordsPerMinute"], true);
     EXPECT_EQ(saved["wordsPerMinute"], 105);
 

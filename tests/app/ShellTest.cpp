@@ -65,8 +65,7 @@ protected:
 
     void launchWithLongScript()
     {
-        fakes.home.writeFile(QString(ShellFakes::supportPath) + "clipboard-content.md",
-                             longScript().toUtf8());
+        fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"), longScript().toUtf8());
         launch();
         ASSERT_TRUE(testwait::until(
             [&] { return prompter->findChild<ScriptView *>()->maximumScrollPosition() > 300; }));
@@ -76,7 +75,7 @@ protected:
 
     nlohmann::json configFile() const
     {
-        const QByteArray bytes = fakes.home.readFile(ShellFakes::configPath);
+        const QByteArray bytes = fakes.home.readFile(ShellFakes::configPath());
         return nlohmann::json::parse(bytes.constBegin(), bytes.constEnd());
     }
 
@@ -227,8 +226,7 @@ protected:
 
 TEST_F(ObsidianShell, PasteSwitchesToTheClipboardAndKeepsTheTextWhenItHoldsNone)
 {
-    fakes.home.writeFile(QString(ShellFakes::supportPath) + "cuebrow-content.md",
-                         "# From the vault");
+    fakes.home.writeFile(TempHome::dataFile("cuebrow-content.md"), "# From the vault");
     launch();
     ASSERT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "# From the vault"; }));
     ASSERT_EQ(prompter->findChild<QLabel *>("prompter_sourceLabel")->text(), "OBSIDIAN");
@@ -244,8 +242,7 @@ TEST_F(ObsidianShell, PasteSwitchesToTheClipboardAndKeepsTheTextWhenItHoldsNone)
     fakes.clipboard.text = QStringLiteral("Pasted *script*");
     QTest::keyClick(prompter, Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "Pasted *script*"; }));
-    EXPECT_EQ(fakes.home.readFile(QString(ShellFakes::supportPath) + "clipboard-content.md"),
-              "Pasted *script*");
+    EXPECT_EQ(fakes.home.readFile(TempHome::dataFile("clipboard-content.md")), "Pasted *script*");
 
     fakes.clipboard.text = QStringLiteral("Not this");
     QTest::keyClick(prompter, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);

@@ -23,7 +23,7 @@ public:
 
     explicit ShellFakes(const QByteArray &config = R"({"hasCompletedOnboarding": true})")
     {
-        home.writeFile(configPath, config);
+        home.writeFile(configPath(), config);
         Clipboard::setForTesting(&clipboard);
         GlobalInput::setFactoryForTesting([this] {
             auto input = std::make_unique<FakeGlobalInput>();
@@ -38,8 +38,7 @@ public:
         Clipboard::setForTesting(nullptr);
     }
 
-    static constexpr const char *configPath = "Library/Application Support/Cuebrow/config.json";
-    static constexpr const char *supportPath = "Library/Application Support/Cuebrow/";
+    static QString configPath() { return TempHome::configFile(QStringLiteral("config.json")); }
 
     TempHome home;
     FakeClipboard clipboard;

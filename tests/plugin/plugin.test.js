@@ -6,24 +6,30 @@ const os = require('node:os');
 const path = require('node:path');
 const { afterEach, beforeEach, describe, test } = require('node:test');
 
-const { contentFile, loadPluginClass, obsidian, pluginDir, startPlugin } = require('./support/harness');
+const {
+  configFile, contentFile, folders, loadPluginClass, obsidian, pluginDir, startPlugin, xdgVariables,
+} = require('./support/harness');
 
 const { MarkdownView, Notice } = obsidian;
 
 // One outer suite, so that the hooks apply to every case on every Node version.
 describe('Cuebrow companion plugin', () => {
   let home;
-  let previousHome;
+  let previousEnvironment;
 
   beforeEach(() => {
-    previousHome = process.env.HOME;
+    previousEnvironment = Object.fromEntries(['HOME', ...xdgVariables].map((name) => [name, process.env[name]]));
     home = fs.mkdtempSync(path.join(os.tmpdir(), 'cuebrow-plugin-'));
     process.env.HOME = home;
+    for (const name of xdgVariables) delete process.env[name];
     Notice.shown.length = 0;
   });
 
   afterEach(() => {
-    process.env.HOME = previousHome;
+    for (const [name, value] of Object.entries(previousEnvironment)) {
+      if (value === undefined) delete process.env[name];
+      else process.env[name] = value;
+    }
     fs.rmSync(home, { recursive: true, force: true });
   });
 
@@ -104,11 +110,32 @@ describe('Cuebrow companion plugin', () => {
     test('keeps the other files of the folder', async () => {
       const folder = path.dirname(contentFile(home));
       fs.mkdirSync(folder, { recursive: true });
-      fs.writeFileSync(path.join(folder, 'config.json'), '{}');
+      fs.writeFileSync(path.join(folder, 'clipboard-content.md'), 'pasted');
       const plugin = await startPlugin(new MarkdownView({ text: 'Script' }));
       assert.equal(await plugin.sendToCuebrow(), true);
-      assert.deepEqual(folderEntries(), ['config.json', 'cuebrow-content.md']);
+      assert.deepEqual(folderEntries(), ['clipboard-content.md', 'cuebrow-content.md']);
     });
+
+    // The same folders as Cuebrow's own: absolute XDG variables are followed, relative ones are
+    // ignored as the base directory rules say.
+    const xdgCases = [
+      { name: 'absolute XDG folders are followed', data: 'data-home', config: 'config-home', absolute: true },
+      { name: 'relative XDG folders are ignored', data: 'data-home', config: 'config-home', absolute: false },
+    ];
+    for (const c of xdgCases) {
+      test(c.name, async () => {
+        process.env.XDG_DATA_HOME = c.absolute ? path.join(home, c.data) : c.data;
+        process.env.XDG_CONFIG_HOME = c.absolute ? path.join(home, c.config) : c.config;
+        const config = c.absolute ? path.join(home, c.config, 'cuebrow', 'config.json') : configFile(home);
+        fs.mkdirSync(path.dirname(config), { recursive: true });
+        fs.writeFileSync(config, JSON.stringify({ activeSourceType: 'clipboard' }));
+        const plugin = await startPlugin(new MarkdownView({ text: 'Script' }));
+        assert.equal(await plugin.sendToCuebrow(), true);
+        const written = c.absolute ? path.join(home, c.data, 'cuebrow', 'cuebrow-content.md') : contentFile(home);
+        assert.equal(fs.readFileSync(written, 'utf8'), 'Script');
+        assert.deepEqual(Notice.shown, ['Note sent to Cuebrow. Cuebrow shows its clipboard: switch its source to Obsidian.']);
+      });
+    }
 
     test('writes a synced temporary file in the same folder and renames it into place', async () => {
       const calls = [];
@@ -222,11 +249,11 @@ describe('Cuebrow companion plugin', () => {
 
   describe('when Cuebrow shows another source', () => {
     const hint = 'Note sent to Cuebrow. Cuebrow shows its clipboard: switch its source to Obsidian.';
-    const configFile = () => path.join(path.dirname(contentFile(home)), 'config.json');
-    const writeConfig = (value) => {
-      fs.mkdirSync(path.dirname(configFile()), { recursive: true });
-      fs.writeFileSync(configFile(), typeof value === 'string' ? value : JSON.stringify(value, null, 2));
+    const writeConfig = (value, file = configFile(home)) => {
+      fs.mkdirSync(path.dirname(file), { recursive: true });
+      fs.writeFileSync(file, typeof value === 'string' ? value : JSON.stringify(value, null, 2));
     };
+    const legacyConfig = () => path.join(folders.legacy(home), 'config.json');
     const cases = [
       { name: 'Cuebrow has never run', arrange: () => {}, notice: 'Note sent to Cuebrow.' },
       { name: 'the defaults: only the clipboard', arrange: () => writeConfig({ activeSourceType: 'clipboard', enabledSourceTypes: ['clipboard'] }), notice: hint },
@@ -236,12 +263,22 @@ describe('Cuebrow companion plugin', () => {
       { name: 'Obsidian enabled and active', arrange: () => writeConfig({ activeSourceType: 'obsidian', enabledSourceTypes: ['clipboard', 'obsidian'] }), notice: 'Note sent to Cuebrow.' },
       { name: 'an older file without the list', arrange: () => writeConfig({ activeSourceType: 'obsidian' }), notice: 'Note sent to Cuebrow.' },
       { name: 'settings that are not JSON', arrange: () => writeConfig('{"activeSourceType": '), notice: 'Note sent to Cuebrow.' },
-      { name: 'settings that are a folder', arrange: () => fs.mkdirSync(configFile(), { recursive: true }), notice: 'Note sent to Cuebrow.' },
+      { name: 'settings that are a folder', arrange: () => fs.mkdirSync(configFile(home), { recursive: true }), notice: 'Note sent to Cuebrow.' },
+      // Settings that Cuebrow could not move yet are still the ones it uses; moved ones win.
+      { name: 'settings still in the earlier folder', arrange: () => writeConfig({ activeSourceType: 'clipboard' }, legacyConfig()), notice: hint },
+      {
+        name: 'settings in both folders',
+        arrange: () => {
+          writeConfig({ activeSourceType: 'clipboard' }, legacyConfig());
+          writeConfig({ activeSourceType: 'obsidian' });
+        },
+        notice: 'Note sent to Cuebrow.',
+      },
       {
         name: 'settings that are a pipe, which must not hang the send',
         arrange: () => {
-          fs.mkdirSync(path.dirname(configFile()), { recursive: true });
-          require('node:child_process').execFileSync('mkfifo', [configFile()]);
+          fs.mkdirSync(path.dirname(configFile(home)), { recursive: true });
+          require('node:child_process').execFileSync('mkfifo', [configFile(home)]);
         },
         notice: 'Note sent to Cuebrow.',
       },
@@ -276,7 +313,7 @@ describe('Cuebrow companion plugin', () => {
     const obstacles = [
       {
         name: 'the folder cannot be created',
-        arrange: () => fs.writeFileSync(path.join(home, 'Library'), 'a file where a folder belongs'),
+        arrange: () => fs.writeFileSync(path.join(home, '.local'), 'a file where a folder belongs'),
       },
       {
         name: 'the content file is a folder',

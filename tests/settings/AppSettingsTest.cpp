@@ -27,8 +27,7 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-const QString configRelativePath =
-    QStringLiteral("Library/Application Support/Cuebrow/config.json");
+const QString configRelativePath = TempHome::configFile(QStringLiteral("config.json"));
 
 Json parseFile(const QByteArray &bytes)
 {
@@ -432,7 +431,7 @@ TEST(AppSettings, ReadOnlyFolderReportsTheFailureAndKeepsTheValues)
     TempHome home;
     AppSettings settings;
     const QString file = home.path() + "/" + configRelativePath;
-    QFile::setPermissions(home.supportFolder(), QFile::ReadOwner | QFile::ExeOwner);
+    QFile::setPermissions(home.configFolder(), QFile::ReadOwner | QFile::ExeOwner);
 
     // The file itself is still writable: it is written in place.
     testing::internal::CaptureStdout();
@@ -448,7 +447,7 @@ TEST(AppSettings, ReadOnlyFolderReportsTheFailureAndKeepsTheValues)
     settings.save();
     const std::string output = testing::internal::GetCapturedStdout();
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    QFile::setPermissions(home.supportFolder(),
+    QFile::setPermissions(home.configFolder(),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_THAT(output, HasSubstr("❌ Failed to save config: "));
     EXPECT_EQ(settings.height, 140);

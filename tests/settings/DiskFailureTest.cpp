@@ -73,7 +73,7 @@ std::vector<Target> targets(const QString &resources)
 {
     const QString list = QStringLiteral("Notes/.obsidian/community-plugins.json");
     return {
-        {"config.json", QStringLiteral("Library/Application Support/Cuebrow/config.json"),
+        {"config.json", TempHome::configFile(QStringLiteral("config.json")),
          [](const QString &) {
              AppSettings settings;
              settings.fontSize = 20;
@@ -87,8 +87,7 @@ std::vector<Target> targets(const QString &resources)
              settings.save();
              return std::string("saved");
          }},
-        {"clipboard-content.md",
-         QStringLiteral("Library/Application Support/Cuebrow/clipboard-content.md"),
+        {"clipboard-content.md", TempHome::dataFile(QStringLiteral("clipboard-content.md")),
          [](const QString &) {
              FakeClipboard clipboard;
              clipboard.text = QStringLiteral("The script pasted yesterday.");

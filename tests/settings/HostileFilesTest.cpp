@@ -28,7 +28,7 @@ using testing::StartsWith;
 
 namespace {
 
-const QString configFile = QStringLiteral("Library/Application Support/Cuebrow/config.json");
+const QString configFile = TempHome::configFile(QStringLiteral("config.json"));
 const QString vaultList = QStringLiteral("Library/Application Support/obsidian/obsidian.json");
 
 void writeBytes(const QString &path, const QByteArray &bytes)

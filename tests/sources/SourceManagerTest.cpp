@@ -77,7 +77,7 @@ protected:
 
     nlohmann::json configFile() const
     {
-        const QByteArray bytes = home.readFile("Library/Application Support/Cuebrow/config.json");
+        const QByteArray bytes = home.readFile(TempHome::configFile("config.json"));
         return nlohmann::json::parse(bytes.constBegin(), bytes.constEnd());
     }
 
@@ -200,8 +200,7 @@ TEST_F(SourceManagerTest, PasteWhileAnotherSourceIsActiveOnlyUpdatesTheClipboard
     manager.pasteFromClipboard();
     EXPECT_TRUE(delivered.empty());
     EXPECT_EQ(updates.size(), 0);
-    EXPECT_EQ(home.readFile("Library/Application Support/Cuebrow/clipboard-content.md"),
-              "Pasted script");
+    EXPECT_EQ(home.readFile(TempHome::dataFile("clipboard-content.md")), "Pasted script");
 }
 
 TEST_F(SourceManagerTest, PasteWhileTheClipboardWatchesArrivesTwice)
@@ -273,7 +272,7 @@ TEST(SourceManager, APasteArrivesWhenTheClipboardAnswersOrSaysItGaveUp)
         << output;
     EXPECT_EQ(delivered.size(), 4u) << "the prompter keeps what it shows";
     EXPECT_EQ(finished.count(), 3) << "a paste that gave up still ends";
-    EXPECT_EQ(home.readFile("Library/Application Support/Cuebrow/clipboard-content.md"), "Newest");
+    EXPECT_EQ(home.readFile(TempHome::dataFile("clipboard-content.md")), "Newest");
 }
 
 TEST_F(SourceManagerTest, AppleNotesConfigIsStoredAndCleared)

@@ -4,22 +4,58 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+const char *const variables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                 "XDG_STATE_HOME"};
+} // namespace
+
 TempHome::TempHome()
-    : m_previousHome(qgetenv("HOME"))
-    , m_hadHome(qEnvironmentVariableIsSet("HOME"))
 {
-    qputenv("HOME", m_dir.path().toLocal8Bit());
+    for (const char *name : variables) {
+        m_saved.emplace_back(name, qEnvironmentVariableIsSet(name)
+                                       ? std::optional<QByteArray>(qgetenv(name))
+                                       : std::nullopt);
+        qunsetenv(name);
+    }
+    qputenv("HOME", QFile::encodeName(m_dir.path()));
 }
 
 TempHome::~TempHome()
 {
-    if (m_hadHome)
-        qputenv("HOME", m_previousHome);
-    else
-        qunsetenv("HOME");
+    for (const auto &[name, value] : m_saved) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
 }
 
-QString TempHome::supportFolder() const
+QString TempHome::configFile(const QString &fileName)
+{
+    return QStringLiteral(".config/cuebrow/") + fileName;
+}
+
+QString TempHome::dataFile(const QString &fileName)
+{
+    return QStringLiteral(".local/share/cuebrow/") + fileName;
+}
+
+QString TempHome::legacyFile(const QString &fileName)
+{
+    return QStringLiteral("Library/Application Support/Cuebrow/") + fileName;
+}
+
+QString TempHome::configFolder() const
+{
+    return path() + QStringLiteral("/.config/cuebrow");
+}
+
+QString TempHome::dataFolder() const
+{
+    return path() + QStringLiteral("/.local/share/cuebrow");
+}
+
+QString TempHome::legacyFolder() const
 {
     return path() + QStringLiteral("/Library/Application Support/Cuebrow");
 }

@@ -6,8 +6,12 @@
 
 #include "support/QtPrinters.h"
 
-// Points HOME at a fresh temporary folder for its lifetime and puts the old value back after,
-// so that no test ever reads or writes the real home folder.
+#include <optional>
+#include <vector>
+
+// Points HOME at a fresh temporary folder for its lifetime, and clears the XDG base directory
+// variables so that every XDG folder falls under it; puts the old values back after, so that no
+// test ever reads or writes the real home folder.
 class TempHome
 {
 public:
@@ -17,8 +21,18 @@ public:
     TempHome &operator=(const TempHome &) = delete;
 
     QString path() const { return m_dir.path(); }
-    // home + "/Library/Application Support/Cuebrow" (not created).
-    QString supportFolder() const;
+
+    // Cuebrow's files relative to HOME, for writeFile and readFile: settings under
+    // ".config/cuebrow/", scripts and the event log under ".local/share/cuebrow/", and where
+    // earlier versions kept all of them.
+    static QString configFile(const QString &fileName);
+    static QString dataFile(const QString &fileName);
+    static QString legacyFile(const QString &fileName);
+    // The same folders, absolute (not created).
+    QString configFolder() const;
+    QString dataFolder() const;
+    QString legacyFolder() const;
+
     // Writes `bytes` to `relativePath` under HOME, creating folders; returns the full path.
     QString writeFile(const QString &relativePath, const QByteArray &bytes) const;
     // The bytes of `relativePath` under HOME; empty when it cannot be read.
@@ -26,6 +40,5 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_previousHome;
-    bool m_hadHome;
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
 };

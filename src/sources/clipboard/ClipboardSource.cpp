@@ -16,7 +16,8 @@ ClipboardSource::ClipboardSource(Clipboard *clipboard)
 
 QString ClipboardSource::contentFilePath()
 {
-    return AppSupport::filePathWithoutCreating(QStringLiteral("clipboard-content.md"));
+    return AppSupport::filePathWithoutCreating(AppSupport::Folder::data,
+                                               QStringLiteral("clipboard-content.md"));
 }
 
 std::optional<QString> ClipboardSource::pasteFromClipboard()
@@ -127,11 +128,11 @@ std::optional<QString> ClipboardSource::storedText(const ContentReadResult &read
 void ClipboardSource::persistContent(const QString &text)
 {
     // The folder is created on the way; a failure there shows up as the write's own failure.
-    AppSupport::folderPath();
+    const QString path =
+        AppSupport::filePath(AppSupport::Folder::data, QStringLiteral("clipboard-content.md"));
     // The pasted script stays in use for this run whatever happens; the line only tells that it
     // will not come back after a restart, while the script stored before stays as it was.
-    const SafeFile::WriteResult written =
-        SafeFile::writeAtomically(contentFilePath(), text.toUtf8());
+    const SafeFile::WriteResult written = SafeFile::writeAtomically(path, text.toUtf8());
     if (!written.ok)
         printLine(QStringLiteral("❌ Failed to save pasted text: ") + written.error);
 }

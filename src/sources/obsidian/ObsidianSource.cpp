@@ -41,7 +41,8 @@ ObsidianSource::~ObsidianSource() = default;
 
 QString ObsidianSource::notchFilePath()
 {
-    return AppSupport::filePathWithoutCreating(QStringLiteral("cuebrow-content.md"));
+    return AppSupport::filePathWithoutCreating(AppSupport::Folder::data,
+                                               QStringLiteral("cuebrow-content.md"));
 }
 
 ContentReadResult ObsidianSource::readContent()

@@ -49,7 +49,8 @@ public:
     ObsidianSource(const ObsidianSource &) = delete;
     ObsidianSource &operator=(const ObsidianSource &) = delete;
 
-    // home + "/Library/Application Support/Cuebrow/cuebrow-content.md", from the current HOME.
+    // $XDG_DATA_HOME/cuebrow/cuebrow-content.md (default ~/.local/share), where the companion
+    // plugin writes, from the current environment.
     static QString notchFilePath();
     // Device, inode, size and the modification and change times of the file `path` leads to.
     static std::optional<FileStamp> fileStamp(const QString &path);

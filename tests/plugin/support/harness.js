@@ -34,8 +34,22 @@ async function startPlugin(view, replacements) {
   return plugin;
 }
 
+// Cuebrow's folders under a test's home, with the XDG variables cleared (as every test runs):
+// the one place the plugin tests name them.
+const folders = {
+  data: (home) => path.join(home, '.local', 'share', 'cuebrow'),
+  config: (home) => path.join(home, '.config', 'cuebrow'),
+  legacy: (home) => path.join(home, 'Library', 'Application Support', 'Cuebrow'),
+};
+
 function contentFile(home) {
-  return path.join(home, 'Library', 'Application Support', 'Cuebrow', 'cuebrow-content.md');
+  return path.join(folders.data(home), 'cuebrow-content.md');
 }
 
-module.exports = { contentFile, loadPluginClass, obsidian, pluginDir, startPlugin };
+function configFile(home) {
+  return path.join(folders.config(home), 'config.json');
+}
+
+const xdgVariables = ['XDG_CONFIG_HOME', 'XDG_DATA_HOME', 'XDG_CACHE_HOME', 'XDG_STATE_HOME'];
+
+module.exports = { configFile, contentFile, folders, loadPluginClass, obsidian, pluginDir, startPlugin, xdgVariables };

@@ -16,8 +16,7 @@
 
 namespace {
 
-const QString storedFile =
-    QStringLiteral("Library/Application Support/Cuebrow/clipboard-content.md");
+const QString storedFile = TempHome::dataFile(QStringLiteral("clipboard-content.md"));
 
 class FakeClipboard final : public Clipboard
 {
@@ -140,7 +139,7 @@ TEST_F(ClipboardSourceTest, PastedScriptComesBackAfterARestartByteForByte)
 
 TEST_F(ClipboardSourceTest, FailedStoreKeepsThePasteInUse)
 {
-    home.writeFile(QStringLiteral("Library/Application Support/Cuebrow"), "a file, not a folder");
+    home.writeFile(QStringLiteral(".local/share/cuebrow"), "a file, not a folder");
     ClipboardSource source(&clipboard);
     Received received;
     source.startWatching(received.callback());

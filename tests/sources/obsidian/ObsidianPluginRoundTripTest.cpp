@@ -31,9 +31,8 @@ TEST(ObsidianPluginRoundTrip, SentNoteReachesTheWatchingSourceWithinAboutASecond
     ASSERT_TRUE(node.waitForFinished(60000));
     ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardOutput().toStdString()
                                   << node.readAllStandardError().toStdString();
-    EXPECT_EQ(
-        home.readFile(QStringLiteral("Library/Application Support/Cuebrow/cuebrow-content.md")),
-        note.toUtf8());
+    EXPECT_EQ(home.readFile(TempHome::dataFile(QStringLiteral("cuebrow-content.md"))),
+              note.toUtf8());
 
     // The next tick comes within a second; the limit only guards against a hang.
     QElapsedTimer sinceWrite;

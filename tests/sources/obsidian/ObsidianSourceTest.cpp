@@ -20,8 +20,7 @@
 
 namespace {
 
-const QString contentFile =
-    QStringLiteral("Library/Application Support/Cuebrow/cuebrow-content.md");
+const QString contentFile = TempHome::dataFile(QStringLiteral("cuebrow-content.md"));
 const QString placeholder = QString::fromUtf8(ObsidianSource::placeholderText);
 
 // The ways the content file can be missing or unusable.

@@ -392,13 +392,11 @@ TEST(ConfigWindow, DisplayListOffersAutoAndEachIdentifiedDisplay)
 TEST(ConfigWindow, AnUnpluggedPreferredDisplayShowsAutoAndStaysStored)
 {
     Fixture f([](AppSettings &s) { s.preferredDisplayID = 42; });
-    const QByteArray before =
-        f.home.readFile(QStringLiteral("Library/Application Support/Cuebrow/config.json"));
+    const QByteArray before = f.home.readFile(TempHome::configFile(QStringLiteral("config.json")));
     auto *popup = f.child<QComboBox>("config_screenPopup");
     EXPECT_EQ(popup->currentText(), QStringLiteral("Auto"));
     EXPECT_EQ(f.settings->preferredDisplayID, 42U);
-    EXPECT_EQ(f.home.readFile(QStringLiteral("Library/Application Support/Cuebrow/config.json")),
-              before);
+    EXPECT_EQ(f.home.readFile(TempHome::configFile(QStringLiteral("config.json"))), before);
 }
 
 TEST(ConfigWindow, RefreshRunsOnlyWhileTheWindowIsShown)

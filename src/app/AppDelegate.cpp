@@ -63,11 +63,19 @@ AppDelegate::AppDelegate(QObject *parent)
             &AppDelegate::toggleScroll, Qt::QueuedConnection);
     connect(m_globalInput.get(), &GlobalInput::paceStepRequested, this, &AppDelegate::stepPace,
             Qt::QueuedConnection);
+
+    // The gestures start with the prompter; before that (during the welcome) the repair only
+    // looks at the session.
+    QPointer<AppDelegate> self(this);
+    PermissionManager::setGestureInstaller([self]() -> QString {
+        return self && self->m_keyMonitor ? self->reinstallGlobalGestures() : QString();
+    });
 }
 
 AppDelegate::~AppDelegate()
 {
     // No key or gesture may reach a half-destroyed delegate.
+    PermissionManager::setGestureInstaller({});
     m_keyMonitor.reset();
     m_globalInput.reset();
     m_statusItem.reset();
@@ -351,6 +359,36 @@ void AppDelegate::setupGlobalScrollEventTap()
         printLine(QStringLiteral("Failed to create scroll event tap"));
         m_pointerGesturesRefused = true;
     }
+}
+
+QString AppDelegate::reinstallGlobalGestures()
+{
+    if (!m_globalInput->hasAccess())
+        return PermissionManager::notPossibleInThisSessionText();
+    if (!m_lastKnownAccessibilityState) {
+        m_lastKnownAccessibilityState = true;
+        Analytics::shared().trackPermissionStatus(QStringLiteral("accessibility"), true);
+    }
+    trySetupGlobalShortcuts();
+    const bool toggle = m_globalInput->hasToggleShortcut();
+    const bool pointer = m_globalInput->hasPointerGestures();
+    QString outcome;
+    if (toggle && pointer)
+        outcome = QStringLiteral("Ctrl + scroll, Ctrl + click and Ctrl+Shift+Super+T now reach "
+                                 "Cuebrow from every application.");
+    else if (pointer)
+        outcome = QStringLiteral("Ctrl + scroll and Ctrl + click work from every application, but "
+                                 "another program holds Ctrl+Shift+Super+T: close it and try "
+                                 "again.");
+    else if (toggle)
+        outcome = QStringLiteral("Ctrl+Shift+Super+T works from every application, but another "
+                                 "program holds Ctrl + scroll and Ctrl + click: close it and try "
+                                 "again.");
+    else
+        outcome = QStringLiteral("Another program holds Ctrl + scroll, Ctrl + click and "
+                                 "Ctrl+Shift+Super+T: close it and try again.");
+    printLine(outcome);
+    return outcome;
 }
 
 bool AppDelegate::handleKeyDown(const QKeyEvent &event)

@@ -72,6 +72,10 @@ public:
     // The keys of every Cuebrow window; true when the press was taken and must be swallowed.
     bool handleKeyDown(const QKeyEvent &event);
 
+    // The "Try Again" repair once the prompter runs: installs whatever global gesture is not
+    // held yet and says, in words for the user, what Cuebrow has now.
+    QString reinstallGlobalGestures();
+
     static constexpr double shortcutScrollStep = 40;
     static constexpr double shortcutScrollMultiplier = 80;
     static constexpr double maxAutoScrollSpeed = 5;

@@ -19,6 +19,12 @@ QString &resetToolOverride()
     static QString path;
     return path;
 }
+
+PermissionManager::GestureInstaller &gestureInstaller()
+{
+    static PermissionManager::GestureInstaller installer;
+    return installer;
+}
 } // namespace
 
 PermissionManager::PermissionManager(QObject *parent)
@@ -96,10 +102,30 @@ void PermissionManager::resetRecordedAccessibilityDecision()
         process.waitForFinished(-1);
 }
 
-void PermissionManager::resetAndRequestAccessibility()
+void PermissionManager::setGestureInstaller(GestureInstaller installer)
+{
+    gestureInstaller() = std::move(installer);
+}
+
+QString PermissionManager::notPossibleInThisSessionText()
+{
+    return QStringLiteral("Cuebrow does not run in an X11 session, so Ctrl + scroll and Ctrl + "
+                          "click cannot reach it from other applications. Log in to an X11 "
+                          "session (or start Cuebrow with -platform xcb) and try again.");
+}
+
+QString PermissionManager::resetAndRequestAccessibility()
 {
     if (!isTrusted())
         resetRecordedAccessibilityDecision();
     // There is no system prompt to show here: asking again is a fresh look at the session.
-    (void)isTrusted();
+    if (!isTrusted())
+        return notPossibleInThisSessionText();
+    if (gestureInstaller()) {
+        const QString outcome = gestureInstaller()();
+        if (!outcome.isEmpty())
+            return outcome;
+    }
+    return QStringLiteral("This session allows Ctrl + scroll and Ctrl + click from every "
+                          "application: they start with the prompter.");
 }

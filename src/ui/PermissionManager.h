@@ -12,7 +12,7 @@ class QTimer;
 enum class PermissionType { accessibility, automation };
 
 // Watches whether system-wide gestures are possible, announces each change, and offers the repair
-// of the "grant" buttons.
+// behind the "Try Again" buttons.
 class PermissionManager : public QObject
 {
     Q_OBJECT
@@ -26,8 +26,19 @@ public:
     void stopPolling();
     bool isPolling() const;
 
-    // Clears a stale recorded decision (when the reset tool exists) and asks for the permission.
-    void resetAndRequestAccessibility();
+    // The repair: clears a stale recorded decision (when the reset tool exists), looks at the
+    // session again and, when gestures are possible there, installs them again through the
+    // installer. Returns what happened, in words for the user.
+    QString resetAndRequestAccessibility();
+
+    // Installs the global gestures again and says how that went; given by the owner of the
+    // global input. Without one, or while it answers nothing (the gestures are not started yet),
+    // a session that allows gestures is only reported as such.
+    using GestureInstaller = std::function<QString()>;
+    static void setGestureInstaller(GestureInstaller installer);
+
+    // What the repair says where no gesture can be had: the session is not an X11 one.
+    static QString notPossibleInThisSessionText();
 
     // Whether system-wide gestures are possible now (the test override when one is set).
     static bool isTrusted();

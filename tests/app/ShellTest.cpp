@@ -6,6 +6,7 @@
 #include "sources/SourceManager.h"
 #include "ui/controls/TrafficLightCloseButton.h"
 #include "ui/onboarding/OnboardingWindow.h"
+#include "ui/PermissionManager.h"
 #include "ui/prompter/PrompterWindow.h"
 #include "ui/prompter/ScriptView.h"
 #include "ui/settings/ConfigWindow.h"
@@ -314,6 +315,67 @@ TEST_F(Shell, TrustPollInstallsTheGrabsOnceAndNeverRemovesThem)
     EXPECT_EQ(input->toggleShortcutInstalls, 1);
     EXPECT_EQ(input->pointerGestureInstalls, 1);
     EXPECT_TRUE(input->hasPointerGestures() && input->hasToggleShortcut());
+}
+
+// "Try Again" in the settings installs whatever is not held yet and says what Cuebrow has now.
+TEST_F(Shell, TryAgainInstallsWhatIsMissingAndSaysWhatCuebrowHasNow)
+{
+    GlobalInput::setFactoryForTesting([this] {
+        auto input = std::make_unique<FakeGlobalInput>();
+        input->refuseGrabs = true;
+        fakes.globalInput = input.get();
+        return input;
+    });
+    testing::internal::CaptureStdout();
+    launch();
+    FakeGlobalInput *input = fakes.globalInput;
+    ASSERT_FALSE(input->hasPointerGestures() || input->hasToggleShortcut());
+    PermissionManager::setTrustCheckForTesting([input] { return input->access; });
+
+    struct Case
+    {
+        const char *name;
+        bool access, refuse;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"still refused", true, true,
+         "Another program holds Ctrl + scroll, Ctrl + click and Ctrl+Shift+Super+T: close it and "
+         "try again."},
+        {"free now", true, false,
+         "Ctrl + scroll, Ctrl + click and Ctrl+Shift+Super+T now reach Cuebrow from every "
+         "application."},
+        {"no X11 session", false, false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        input->access = c.access;
+        input->refuseGrabs = c.refuse;
+        delegate->showConfig();
+        ConfigWindow *config = delegate->configWindow();
+        auto *button =
+            config->findChild<QPushButton *>(QStringLiteral("config_accessibilityFixButton"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), "Try Again");
+        button->click();
+        QMessageBox *alert = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                alert = config->findChild<QMessageBox *>(QStringLiteral("config_alert"));
+                return alert && alert->isVisible();
+            },
+            5000));
+        EXPECT_EQ(alert->informativeText(),
+                  c.told ? QString::fromUtf8(c.told)
+                         : PermissionManager::notPossibleInThisSessionText());
+        alert->done(QMessageBox::Ok);
+        delete alert;
+    }
+    EXPECT_TRUE(input->hasPointerGestures() && input->hasToggleShortcut());
+    PermissionManager::setTrustCheckForTesting({});
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("now reach Cuebrow from every application.\n"), std::string::npos)
+        << output;
 }
 
 TEST_F(Shell, RefusedGrabsAreReportedAndTriedAgainOnTheNextGrant)

@@ -110,3 +110,43 @@ TEST(PermissionManager, ResetRunsTheToolOnlyWhenNotTrusted)
     PermissionManager::setResetToolPathForTesting(dir.filePath("absent"));
     manager.resetAndRequestAccessibility();
 }
+
+// The repair asks the installer only where gestures are possible, and always answers in words.
+TEST(PermissionManager, TheRepairInstallsOnlyWhereTheSessionAllowsAndSaysWhatHappened)
+{
+    TrustOverride trust;
+    PermissionManager::setResetToolPathForTesting(QStringLiteral("/nonexistent/tccutil"));
+    const QString available = QStringLiteral("This session allows Ctrl + scroll and Ctrl + click "
+                                             "from every application: they start with the "
+                                             "prompter.");
+    struct Case
+    {
+        const char *name;
+        bool trusted;
+        bool withInstaller;
+        QString installerSays;
+        QString told;
+        int installs;
+    };
+    const Case cases[] = {
+        {"no X11 session", false, true, "installed",
+         PermissionManager::notPossibleInThisSessionText(), 0},
+        {"X11, the installer answers", true, true, "installed", "installed", 1},
+        {"X11, nothing to install yet", true, true, "", available, 1},
+        {"X11, no installer", true, false, "", available, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int installs = 0;
+        if (c.withInstaller)
+            PermissionManager::setGestureInstaller([&] {
+                ++installs;
+                return c.installerSays;
+            });
+        trust.trusted = c.trusted;
+        PermissionManager manager;
+        EXPECT_EQ(manager.resetAndRequestAccessibility(), c.told);
+        EXPECT_EQ(installs, c.installs);
+        PermissionManager::setGestureInstaller({});
+    }
+}

@@ -88,8 +88,8 @@ void OnboardingWindow::setupUI()
     m_titleLabel->setAlignment(Qt::AlignHCenter);
 
     m_subtitleLabel = secondaryLabel(
-        QStringLiteral("Turn your Mac's notch into a teleprompter. Read scripts, notes, or any "
-                       "text right from the top of your screen."),
+        QStringLiteral("Turn the top of your screen into a teleprompter, right under your camera. "
+                       "Read scripts, notes, or any text while you look into the lens."),
         13, FontDescriptor::Weight::Regular, this);
     m_subtitleLabel->setObjectName(QStringLiteral("onboarding_subtitle"));
     m_subtitleLabel->setWordWrap(true);
@@ -109,8 +109,12 @@ void OnboardingWindow::setupUI()
                        "click then reach it from every application."));
     QPointer<OnboardingWindow> self(this);
     m_accessibilityStatusView->onGrantButtonClicked = [self] {
-        if (self)
-            self->m_permissionManager.resetAndRequestAccessibility();
+        if (!self)
+            return;
+        const QString outcome = self->m_permissionManager.resetAndRequestAccessibility();
+        const bool trusted = PermissionManager::isTrusted();
+        self->m_accessibilityStatusView->updateStatus(trusted);
+        self->showSheet(QStringLiteral("Accessibility Access"), outcome, trusted, false);
     };
 
     QLabel *sources = createSectionLabel(QStringLiteral("Content Sources"));
@@ -153,7 +157,7 @@ void OnboardingWindow::setupUI()
 QString OnboardingWindow::obsidianStatusText(bool on) const
 {
     if (!on)
-        return QStringLiteral("Send notes from Obsidian straight into the notch");
+        return QStringLiteral("Send notes from Obsidian straight into the prompter");
     if (!m_obsidian.isPluginInstalled())
         return QStringLiteral("Plugin not found");
     return m_obsidian.isPluginEnabled()
@@ -180,7 +184,7 @@ QWidget *OnboardingWindow::createIntegrationsSection()
     const bool on = m_settings.enabledSourceTypes.contains(SourceType::obsidian);
     QString status;
     if (!hasApp)
-        status = QStringLiteral("Obsidian not detected on this Mac");
+        status = QStringLiteral("Obsidian not detected on this computer");
     else if (!available)
         status = QStringLiteral("No Obsidian vault found");
     else
@@ -211,7 +215,7 @@ void OnboardingWindow::toggleObsidian(bool enabled)
         if (result.success) {
             showSheet(QStringLiteral("Notes Bridge Installed"),
                       QStringLiteral("Restart Obsidian to activate.\n\nIn Obsidian, you'll find a "
-                                     "\"Send to Cuebrow\" icon in the sidebar, or press ⌘P and "
+                                     "\"Send to Cuebrow\" icon in the sidebar, or press Ctrl+P and "
                                      "type \"cuebrow\"."),
                       true);
         } else {
@@ -222,10 +226,10 @@ void OnboardingWindow::toggleObsidian(bool enabled)
 }
 
 void OnboardingWindow::showSheet(const QString &message, const QString &informativeText,
-                                 bool success)
+                                 bool success, bool obsidianIcon)
 {
     QIcon icon;
-    if (success) {
+    if (success && obsidianIcon) {
         if (const std::optional<QString> appPath = m_obsidian.appPath())
             icon = m_appIcon(*appPath);
     }

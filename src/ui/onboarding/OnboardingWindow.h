@@ -62,7 +62,9 @@ private:
     void setupPermissionObserver();
     void continueClicked();
     QString obsidianStatusText(bool on) const;
-    void showSheet(const QString &message, const QString &informativeText, bool success);
+    // A window-modal message; `obsidianIcon` shows the note app's icon on a success.
+    void showSheet(const QString &message, const QString &informativeText, bool success,
+                   bool obsidianIcon = true);
 
     PermissionManager &m_permissionManager;
     AppSettings &m_settings;

@@ -29,7 +29,7 @@ PermissionStatusView::PermissionStatusView(const QString &title, const QString &
     m_descriptionLabel->setFont(Theme::systemFont(12, FontDescriptor::Weight::Regular));
     Theme::setTextColor(m_descriptionLabel, Theme::secondaryLabel());
 
-    m_grantButton = new QPushButton(QStringLiteral("Open System Preferences"), this);
+    m_grantButton = new QPushButton(QStringLiteral("Try Again"), this);
     m_grantButton->setObjectName(QStringLiteral("grantButton"));
     m_grantButton->setAutoDefault(false);
     connect(m_grantButton, &QPushButton::clicked, this, &PermissionStatusView::grantButtonClicked);
@@ -55,7 +55,7 @@ void PermissionStatusView::updateStatus(bool isGranted)
     m_isGranted = isGranted;
     m_statusIndicator->setColor(isGranted ? SystemColors::green() : SystemColors::orange());
     m_grantButton->setText(isGranted ? QStringLiteral("Permission Granted ✓")
-                                     : QStringLiteral("Grant Access"));
+                                     : QStringLiteral("Try Again"));
     m_grantButton->setEnabled(!isGranted);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/controls/StatusDot.h"
 #include "ui/PermissionManager.h"
+#include "ui/settings/SettingsAlert.h"
 #include "ui/settings/SettingsRows.h"
 #include "ui/SystemColors.h"
 #include "ui/Theme.h"
@@ -29,11 +30,18 @@ AccessibilitySection::AccessibilitySection(QWidget *parent)
     layout->addWidget(m_accessibilityLabel, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     m_accessibilityFixButton =
-        makeSmallButton(QStringLiteral("Grant Access"), "config_accessibilityFixButton");
-    connect(m_accessibilityFixButton, &QPushButton::clicked, m_permissionManager,
-            &PermissionManager::resetAndRequestAccessibility);
+        makeSmallButton(QStringLiteral("Try Again"), "config_accessibilityFixButton");
+    connect(m_accessibilityFixButton, &QPushButton::clicked, this, &AccessibilitySection::tryAgain);
     layout->addWidget(m_accessibilityFixButton, 0, Qt::AlignVCenter);
     updateAccessibilityStatus();
+}
+
+void AccessibilitySection::tryAgain()
+{
+    const QString outcome = m_permissionManager->resetAndRequestAccessibility();
+    updateAccessibilityStatus();
+    SettingsAlert::show(window(), QStringLiteral("Accessibility"), outcome,
+                        !PermissionManager::isTrusted());
 }
 
 void AccessibilitySection::updateAccessibilityStatus()

@@ -18,6 +18,9 @@ public:
     void updateAccessibilityStatus();
 
 private:
+    // Looks at the session again, installs what it allows, and says what happened.
+    void tryAgain();
+
     PermissionManager *m_permissionManager;
     StatusDot *m_accessibilityDot = nullptr;
     QLabel *m_accessibilityLabel = nullptr;

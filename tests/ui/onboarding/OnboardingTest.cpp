@@ -117,10 +117,13 @@ TEST(OnboardingWindow, EveryRunStartsFromTheClipboardAloneWithObsidianOff)
     EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("onboarding_title"))->text(),
               "Welcome to Cuebrow");
     ASSERT_NE(window->findChild<QLabel *>(QStringLiteral("onboarding_subtitle")), nullptr);
+    EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("onboarding_subtitle"))->text(),
+              "Turn the top of your screen into a teleprompter, right under your camera. Read "
+              "scripts, notes, or any text while you look into the lens.");
     IntegrationToggleView *row = obsidianRow(*window);
     EXPECT_FALSE(switchOf(row)->isChecked());
     EXPECT_TRUE(switchOf(row)->isEnabled());
-    EXPECT_EQ(statusOf(row), "Send notes from Obsidian straight into the notch");
+    EXPECT_EQ(statusOf(row), "Send notes from Obsidian straight into the prompter");
     EXPECT_TRUE(fixture.permissions.isPolling());
 
     IntegrationToggleView *clipboard =
@@ -141,9 +144,9 @@ TEST(OnboardingWindow, TheObsidianRowFollowsTheInstallation)
         bool locked;
         bool imageIcon;
     } cases[] = {
-        {false, false, "Obsidian not detected on this Mac", true, false},
+        {false, false, "Obsidian not detected on this computer", true, false},
         {true, false, "No Obsidian vault found", true, true},
-        {true, true, "Send notes from Obsidian straight into the notch", false, true},
+        {true, true, "Send notes from Obsidian straight into the prompter", false, true},
     };
     for (const auto &c : cases) {
         OnboardingFixture fixture;
@@ -173,8 +176,9 @@ TEST(OnboardingWindow, SwitchingObsidianOnInstallsEachTimeAndShowsTheSheet)
         EXPECT_EQ(fixture.obsidian.installs, round);
         ASSERT_NE(window->currentSheet(), nullptr);
         EXPECT_EQ(window->currentSheet()->text(), "Notes Bridge Installed");
-        EXPECT_TRUE(window->currentSheet()->informativeText().startsWith(
-            "Restart Obsidian to activate.\n\nIn Obsidian, you'll find a \"Send to Cuebrow\""));
+        EXPECT_EQ(window->currentSheet()->informativeText(),
+                  "Restart Obsidian to activate.\n\nIn Obsidian, you'll find a \"Send to Cuebrow\" "
+                  "icon in the sidebar, or press Ctrl+P and type \"cuebrow\".");
         EXPECT_EQ(window->currentSheet()->windowModality(), Qt::WindowModal);
         if (round == 1) {
             // Dark like the window it opens on, its text light.
@@ -191,7 +195,7 @@ TEST(OnboardingWindow, SwitchingObsidianOnInstallsEachTimeAndShowsTheSheet)
         if (round == 1) {
             QTest::mouseClick(switchOf(row), Qt::LeftButton);
             EXPECT_FALSE(fixture.settings.enabledSourceTypes.contains(SourceType::obsidian));
-            EXPECT_EQ(statusOf(row), "Send notes from Obsidian straight into the notch");
+            EXPECT_EQ(statusOf(row), "Send notes from Obsidian straight into the prompter");
             EXPECT_EQ(window->currentSheet(), nullptr) << "switching off shows nothing";
         }
     }
@@ -251,13 +255,48 @@ TEST(OnboardingWindow, TheAccessibilityCardFollowsThePermission)
     auto *card = window->findChild<PermissionStatusView *>();
     ASSERT_NE(card, nullptr);
     auto *button = card->findChild<QPushButton *>(QStringLiteral("grantButton"));
-    EXPECT_EQ(button->text(), "Grant Access");
+    EXPECT_EQ(button->text(), "Try Again");
     EXPECT_TRUE(button->isEnabled());
 
     fixture.trusted = true;
     EXPECT_TRUE(testwait::until([&] { return card->isGranted(); }));
     EXPECT_EQ(button->text(), "Permission Granted ✓");
     EXPECT_FALSE(button->isEnabled());
+}
+
+// "Try Again" looks at the session again and says what it found, in a sheet of the window.
+TEST(OnboardingWindow, TryAgainSaysWhatTheSessionAllows)
+{
+    struct Case
+    {
+        const char *name;
+        bool trustedWhenClicked;
+        QString told;
+        bool granted;
+    };
+    const Case cases[] = {
+        {"still no X11 session", false, PermissionManager::notPossibleInThisSessionText(), false},
+        {"an X11 session since the last look", true,
+         "This session allows Ctrl + scroll and Ctrl + click from every application: they start "
+         "with the prompter.",
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OnboardingFixture fixture;
+        auto window = fixture.make();
+        window->show();
+        auto *card = window->findChild<PermissionStatusView *>();
+        auto *button = card->findChild<QPushButton *>(QStringLiteral("grantButton"));
+        ASSERT_EQ(button->text(), "Try Again");
+        fixture.trusted = c.trustedWhenClicked;
+        button->click();
+        ASSERT_NE(window->currentSheet(), nullptr);
+        EXPECT_EQ(window->currentSheet()->text(), "Accessibility Access");
+        EXPECT_EQ(window->currentSheet()->informativeText(), c.told);
+        EXPECT_EQ(card->isGranted(), c.granted);
+        dismissSheet(*window);
+    }
 }
 
 TEST(OnboardingRows, PermissionCardShowsEachState)
@@ -270,7 +309,7 @@ TEST(OnboardingRows, PermissionCardShowsEachState)
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(dot->color(), QColor(48, 209, 88));
     card.updateStatus(false);
-    EXPECT_EQ(button->text(), "Grant Access");
+    EXPECT_EQ(button->text(), "Try Again");
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(dot->color(), QColor(255, 159, 10));
     int clicks = 0;

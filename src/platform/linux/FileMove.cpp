@@ -28,9 +28,7 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
-    struct stat existing
-    {
-    };
+    struct stat existing = {};
     if (::lstat(to.constData(), &existing) == 0)
         return EEXIST;
     return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
@@ -54,9 +52,7 @@ int copyToTemporary(const QByteArray &from, const QByteArray &to, QByteArray &te
     const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
         return errno;
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::fstat(in, &info) != 0) {
         const int error = errno;
         ::close(in);
@@ -116,14 +112,28 @@ int copyToTemporary(const QByteArray &from, const QByteArray &to, QByteArray &te
     return error;
 }
 
+// A link whose target is relative to its own folder; empty for an absolute one.
+QByteArray relativeLinkTarget(const QByteArray &link)
+{
+    char target[4096];
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target - 1);
+    if (length <= 0 || target[0] == '/')
+        return {};
+    return QByteArray(target, length);
+}
+
+// Makes at `to` a link to what `from` links to, with a relative target made absolute, since
+// the new folder is elsewhere.
 int copyLink(const QByteArray &from, const QByteArray &to)
 {
     char target[4096];
     const ssize_t length = ::readlink(from.constData(), target, sizeof target - 1);
     if (length < 0)
         return errno;
-    target[length] = '\0';
-    return ::symlink(target, to.constData()) == 0 ? 0 : errno;
+    QByteArray resolved(target, length);
+    if (!resolved.startsWith('/'))
+        resolved = QFile::encodeName(QFileInfo(QFile::decodeName(from)).path()) + '/' + resolved;
+    return ::symlink(resolved.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -132,7 +142,13 @@ Result moveFile(const QString &from, const QString &to)
 {
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);
-    int error = renameNoReplace(source, target);
+    struct stat info = {};
+    if (::lstat(source.constData(), &info) != 0)
+        return {false, describe(errno)};
+    // A relative link would point elsewhere from the new folder: it is made anew instead.
+    int error = S_ISLNK(info.st_mode) && !relativeLinkTarget(source).isEmpty()
+                    ? EXDEV
+                    : renameNoReplace(source, target);
     if (error == 0) {
         syncFolder(QFile::encodeName(QFileInfo(to).path()));
         return {true, {}};
@@ -140,11 +156,6 @@ Result moveFile(const QString &from, const QString &to)
     if (error != EXDEV)
         return {false, describe(error)};
 
-    struct stat info
-    {
-    };
-    if (::lstat(source.constData(), &info) != 0)
-        return {false, describe(errno)};
     if (S_ISLNK(info.st_mode)) {
         error = copyLink(source, target);
     } else {

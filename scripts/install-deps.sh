@@ -18,6 +18,9 @@ packages=(
   # checking the installed desktop entry and AppStream data
   desktop-file-utils
   appstream
+  # the manual page, made from the program's own --help; the package's check
+  help2man
+  lintian
   # the Debian package's library dependencies (dpkg-shlibdeps)
   dpkg-dev
   # CPack picks out the package's binaries with it

@@ -20,6 +20,9 @@ expected=(
   "usr/share/applications/$id.desktop"
   "usr/share/metainfo/$id.metainfo.xml"
   "usr/share/icons/hicolor/scalable/apps/$id.svg"
+  usr/share/doc/cuebrow/copyright
+  usr/share/doc/cuebrow/changelog.gz
+  usr/share/man/man1/cuebrow.1.gz
 )
 for size in "${sizes[@]}"; do expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$id.png"); done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$root" && find . ! -type d | sed 's|^\./||' | sort) \
@@ -32,21 +35,36 @@ done
 cmp -s "$CUEBROW_SOURCE_DIR/resources/ObsidianPlugin/main.js" "$root/usr/share/cuebrow/ObsidianPlugin/main.js" \
   || fail "the installed plugin differs from the shipped one"
 
-# 2. The desktop entry and the AppStream data validate. desktop-file-utils before 0.27 predates
-# version 1.5 of the format, whose SingleMainWindow key it reports as unknown; nothing else may.
+# 2. The desktop entry validates without a word (no error, warning or hint), and so does the
+# AppStream data, whose addresses are the build's settings.
 validate_entry() {
   local report
-  report=$(desktop-file-validate "$1" 2>&1) || true
-  report=$(grep -E ': (error|warning): ' <<<"$report" | grep -v 'key "SingleMainWindow"' || true)
-  [[ -z "$report" ]] || fail "desktop-file-validate $1: $report"
+  report=$(desktop-file-validate "$1" 2>&1) || fail "desktop-file-validate $1: $report"
+  [[ -z "$report" ]] || fail "desktop-file-validate $1 printed: $report"
 }
 entry="$root/usr/share/applications/$id.desktop"
 validate_entry "$entry"
 key() { sed -n "s/^$2=//p" "$1"; }
 [[ "$(key "$entry" Exec)" == cuebrow && "$(key "$entry" Icon)" == "$id" ]] || fail "Exec or Icon"
-[[ "$(key "$entry" SingleMainWindow)" == true ]] || fail "SingleMainWindow"
-appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" >"$work/log" 2>&1 \
-  || fail "appstreamcli validate"
+[[ "$(key "$entry" X-GNOME-SingleWindow)" == true ]] || fail "X-GNOME-SingleWindow"
+metainfo="$root/usr/share/metainfo/$id.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" >"$work/log" 2>&1 || fail "appstreamcli validate"
+setting() { sed -n "s/^$1:STRING=//p" "$build/CMakeCache.txt"; }
+grep -qF "<image>$(setting CUEBROW_SCREENSHOT_URL)</image>" "$metainfo" || fail "the screenshot URL"
+grep -qF "<update_contact>$(setting CUEBROW_CONTACT)</update_contact>" "$metainfo" || fail "the contact"
+grep -qF '<project_license>MIT</project_license>' "$metainfo" || fail "project_license"
+! grep -q '@[A-Z_]*@' "$metainfo" "$root/usr/share/doc/cuebrow/copyright" || fail "a setting left unfilled"
+
+# The manual page is the program's own --help: every option it lists is in the page.
+page=$(zcat "$root/usr/share/man/man1/cuebrow.1.gz")
+options=$("$root/usr/bin/cuebrow" --help | grep -oE '^ +(-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+$')
+[[ -n $options ]] || fail "--help lists no option"
+for option in $options; do
+  grep -qF -- "${option//-/\\-}" <<<"$page" || fail "the manual page lacks $option"
+done
+grep -q '^\.SH FILES' <<<"$page" && grep -q 'XDG_CONFIG_HOME/cuebrow/config.json' <<<"$page" \
+  || fail "the manual page lacks its files"
+grep -q '^\.SH KEYS' <<<"$page" || fail "the manual page lacks its keys"
 
 # 3. The installed binary reports its own version, which the metadata's newest release names, and
 # finds the companion plugin beside it rather than in the build tree.

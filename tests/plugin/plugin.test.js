@@ -42,6 +42,7 @@ describe('Cuebrow companion plugin', () => {
       assert.equal(manifest.id, 'obsidian-cuebrow');
       assert.equal(manifest.name, 'Cuebrow');
       assert.equal(manifest.isDesktopOnly, true);
+      assert.equal(manifest.license, 'MIT');
       assert.match(manifest.version, /^\d+\.\d+\.\d+$/);
       assert.match(manifest.minAppVersion, /^\d+\.\d+\.\d+$/);
       assert.equal(typeof manifest.description, 'string');

@@ -359,12 +359,10 @@ TEST_F(Shell, TryAgainInstallsWhatIsMissingAndSaysWhatCuebrowHasNow)
         EXPECT_EQ(button->text(), "Try Again");
         button->click();
         QMessageBox *alert = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                alert = config->findChild<QMessageBox *>(QStringLiteral("config_alert"));
-                return alert && alert->isVisible();
-            },
-            5000));
+        ASSERT_TRUE(testwait::until([&] {
+            alert = config->findChild<QMessageBox *>(QStringLiteral("config_alert"));
+            return alert && alert->isVisible();
+        }));
         EXPECT_EQ(alert->informativeText(),
                   c.told ? QString::fromUtf8(c.told)
                          : PermissionManager::notPossibleInThisSessionText());

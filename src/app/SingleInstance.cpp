@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "settings/AppSettings.h"
+#include "settings/AppSupport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -165,7 +166,9 @@ QString SingleInstance::sessionName()
 
 QString SingleInstance::homeLockPath()
 {
-    return QFileInfo(AppSettings::standardConfigPath()).path() + QStringLiteral("/instance.lock");
+    // Always the current config folder: the lock is taken before an earlier version's files are
+    // moved, and the folder those files leave must be free to go.
+    return AppSupport::folderPath(AppSupport::Folder::config) + QStringLiteral("/instance.lock");
 }
 
 SingleInstance::Role SingleInstance::claim()

@@ -31,6 +31,7 @@ cases=("$@")
 settle_max=${SETTLE_SECONDS:-60}
 scroll_seconds=${SCROLL_SECONDS:-20}
 source "$root/scripts/xvfb-lib.sh"
+source "$root/scripts/folders-lib.sh"
 
 work=$(mktemp -d)
 pids=()
@@ -151,16 +152,18 @@ measure() {
     scripts) obsidian=true ;;
   esac
   export HOME="$work/home-$1"
-  local dir="$HOME/Library/Application Support/Cuebrow" file
-  mkdir -p "$dir"
+  local dir config file
+  dir=$(data_folder)
+  config=$(config_folder)
+  mkdir -p "$dir" "$config"
   if $obsidian; then
     file="$dir/cuebrow-content.md"
     echo '{"hasCompletedOnboarding": true, "autoScrollEnabled": false, "activeSourceType": "obsidian",' \
-      '"enabledSourceTypes": ["obsidian", "clipboard"]}' >"$dir/config.json"
+      '"enabledSourceTypes": ["obsidian", "clipboard"]}' >"$config/config.json"
   else
     file="$dir/clipboard-content.md"
     echo "{\"hasCompletedOnboarding\": true, \"autoScrollEnabled\": $scrolling, \"scrollSpeed\": 2.5," \
-      "\"scrollRate\": \"medium\"}" >"$dir/config.json"
+      "\"scrollRate\": \"medium\"}" >"$config/config.json"
   fi
   script "$lines" first >"$file"
   start app; local app=$started_pid app_display=$started_display

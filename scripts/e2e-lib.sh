@@ -217,4 +217,8 @@ put_support_file() {
   cat >"$file"
 }
 
-past_welcome() { echo "{\"hasCompletedOnboarding\": true ${1:-}}" | put_support_file config.json; }
+# Both of Cuebrow's folders exist afterwards, as they do once it has run.
+past_welcome() {
+  mkdir -p "$(data_folder)"
+  echo "{\"hasCompletedOnboarding\": true ${1:-}}" | put_support_file config.json
+}

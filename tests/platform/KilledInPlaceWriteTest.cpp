@@ -55,7 +55,9 @@ std::vector<std::pair<QString, int>> callsOfTheWrite(const QByteArray &trace)
         const int occurrence = ++seen[name];
         if (name == QLatin1String("getppid"))
             ++markers;
-        if (markers == 1 && name != QLatin1String("getppid"))
+        // getrandom reads no file, and whether a process's first one falls inside the write
+        // differs from run to run: a kill aimed at it may find no such call.
+        if (markers == 1 && name != QLatin1String("getppid") && name != QLatin1String("getrandom"))
             calls.emplace_back(name, occurrence);
         if (markers == 2 && name == QLatin1String("getppid")) {
             calls.emplace_back(name, occurrence); // killed after the write returned

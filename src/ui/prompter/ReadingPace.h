@@ -47,7 +47,10 @@ signals:
 private:
     ScriptView &m_view;
     PaceMap m_map;
-    QPointer<const QTextDocument> m_document;
+    // Only compared, never read: the preparing thread deletes old documents, so a QPointer to one
+    // would be read here while it is cleared there. A new document at the same address with the
+    // same width, revision and height lays out alike.
+    const QTextDocument *m_document = nullptr;
     double m_textWidth = -1;
     int m_revision = -1;
     double m_height = -1;

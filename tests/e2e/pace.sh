@@ -43,7 +43,15 @@ shot "$work/a.png"
 xdotool key ctrl+shift+super+Up
 expect_pace 105 "Ctrl+Shift+Super+Up"
 [[ "$(json_value "$config" paceInWordsPerMinute)" == true ]] || fail "the pace is not in force"
-wait_for "the new pace did not show in the prompter" moved_from "$work/a.png"
+# The flash is shown for about a second: on a busy machine the first look may come after it. Each
+# further look steps down and up again (back at 105), which shows the flash anew.
+flash_seen_again() {
+  xdotool key ctrl+shift+super+Down ctrl+shift+super+Up
+  moved_from "$work/a.png"
+}
+moved_from "$work/a.png" ||
+  wait_for "the new pace did not show in the prompter" flash_seen_again
+expect_pace 105 "Ctrl+Shift+Super+Down and Up"
 [[ -n "${CUEBROW_E2E_KEEP:-}" ]] && cp "$work/now.png" "$CUEBROW_E2E_KEEP/pace-flash.png"
 xdotool key ctrl+shift+super+Down ctrl+shift+super+Down
 expect_pace 95 "Ctrl+Shift+Super+Down"

@@ -33,8 +33,11 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QStringList>
 #include <QTimer>
+#include <QWindow>
 
+#include <cmath>
 #include <cstdio>
 
 AppDelegate::AppDelegate(QObject *parent)
@@ -70,12 +73,15 @@ AppDelegate::AppDelegate(QObject *parent)
     PermissionManager::setGestureInstaller([self]() -> QString {
         return self && self->m_keyMonitor ? self->reinstallGlobalGestures() : QString();
     });
+    PermissionManager::setGestureCheck(
+        [self] { return !self || !self->m_keyMonitor || self->globalGesturesHeld(); });
 }
 
 AppDelegate::~AppDelegate()
 {
     // No key or gesture may reach a half-destroyed delegate.
     PermissionManager::setGestureInstaller({});
+    PermissionManager::setGestureCheck({});
     m_keyMonitor.reset();
     m_globalInput.reset();
     m_statusItem.reset();
@@ -387,8 +393,29 @@ QString AppDelegate::reinstallGlobalGestures()
     else
         outcome = QStringLiteral("Another program holds Ctrl + scroll, Ctrl + click and "
                                  "Ctrl+Shift+Super+T: close it and try again.");
+    QStringList pace;
+    if (m_settings->paceShortcutsEnabled && !m_globalInput->hasPaceShortcuts())
+        pace << QStringLiteral("Ctrl+Shift+Super+Up/Down");
+    if (m_settings->paceWheelEnabled && !m_globalInput->hasPaceWheel())
+        pace << QStringLiteral("Ctrl + horizontal wheel");
+    if (!pace.isEmpty()) {
+        const QString keys = pace.join(QStringLiteral(" and "));
+        outcome += toggle && pointer
+                       ? QStringLiteral(" Another program holds %1 (the reading pace): close it "
+                                        "and try again.")
+                             .arg(keys)
+                       : QStringLiteral(" It holds %1 (the reading pace) too.").arg(keys);
+    }
     printLine(outcome);
     return outcome;
+}
+
+bool AppDelegate::globalGesturesHeld() const
+{
+    const GlobalInput &input = *m_globalInput;
+    return input.hasToggleShortcut() && input.hasPointerGestures() &&
+           (!m_settings->paceShortcutsEnabled || input.hasPaceShortcuts()) &&
+           (!m_settings->paceWheelEnabled || input.hasPaceWheel());
 }
 
 bool AppDelegate::handleKeyDown(const QKeyEvent &event)
@@ -514,7 +541,8 @@ void AppDelegate::createConfigWindow()
         // Only once the shortcuts are set up: before, nothing is held to change.
         if (m_keyMonitor)
             applyPaceGrabs();
-        repositionConfigWindow();
+        // Only where the prompter now reaches over it: a window in use stays under the pointer.
+        keepConfigWindowClear();
     });
     connect(m_configWindow.get(), &ConfigWindow::onSourceChanged, this,
             &AppDelegate::handleSourceChange);
@@ -539,6 +567,7 @@ void AppDelegate::createConfigWindow()
 void AppDelegate::showConfig()
 {
     m_configWindow->refreshUI();
+    stackConfigWindowAbovePrompter();
     repositionConfigWindow();
     WindowPresenter::present(m_configWindow.get());
     // A window shown for the first time only now has its frame (the window manager's title bar,
@@ -550,14 +579,38 @@ void AppDelegate::showConfig()
 
 void AppDelegate::repositionConfigWindow()
 {
+    const auto [screen, prompter] = configWindowSurroundings();
+    m_configWindow->placeClearOf(screen, prompter);
+}
+
+void AppDelegate::keepConfigWindowClear()
+{
+    const auto [screen, prompter] = configWindowSurroundings();
+    m_configWindow->keepClearOf(screen, prompter);
+}
+
+void AppDelegate::stackConfigWindowAbovePrompter()
+{
+    // The prompter stays above every other window. Transient for it, the settings window is
+    // kept above it by the window manager, so that where the screen leaves no room beside or
+    // below the prompter the settings go over it and are still seen.
+    m_prompterWindow->winId();
+    m_configWindow->winId();
+    QWindow *settings = m_configWindow->windowHandle();
+    if (settings && settings->transientParent() != m_prompterWindow->windowHandle())
+        settings->setTransientParent(m_prompterWindow->windowHandle());
+}
+
+std::pair<QRect, QRect> AppDelegate::configWindowSurroundings() const
+{
     // The prompter's screen while it is on one, else the one it would be placed on.
     QScreen *screen = m_prompterWindow->isVisible() ? m_prompterWindow->screen() : nullptr;
-    const QRect geometry =
-        screen ? screen->geometry() : m_screenManager->preferredScreen().geometry;
-    // The prompter's expanded height as placed (within the screen), whatever its state now.
-    const double prompterHeight = m_prompterWindow->isCollapsed()
-                                      ? m_prompterWindow->expandedHeight()
-                                      : m_prompterWindow->geometry().height();
-    m_configWindow->placeBelowPrompter(geometry, prompterHeight, m_prompterWindow->geometry().x(),
-                                       m_prompterWindow->geometry().width());
+    const QRect area =
+        screen ? screen->availableGeometry() : m_screenManager->preferredScreen().availableGeometry;
+    // The prompter's expanded frame as placed (within the screen), whatever its state now: it
+    // may expand while the settings are open.
+    QRect prompter = m_prompterWindow->geometry();
+    if (m_prompterWindow->isCollapsed())
+        prompter.setHeight(static_cast<int>(std::lround(m_prompterWindow->expandedHeight())));
+    return {area, prompter};
 }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class AppSettings;
 class AutoScrollController;
@@ -75,6 +76,8 @@ public:
     // The "Try Again" repair once the prompter runs: installs whatever global gesture is not
     // held yet and says, in words for the user, what Cuebrow has now.
     QString reinstallGlobalGestures();
+    // Whether every global gesture the settings ask for is held now.
+    bool globalGesturesHeld() const;
 
     static constexpr double shortcutScrollStep = 40;
     static constexpr double shortcutScrollMultiplier = 80;
@@ -105,7 +108,14 @@ private:
     void setupAutoScroll();
     void connectPrompterControls();
     void setupStatusItem();
+    // Places the settings window where the prompter leaves it seen (on opening, new screens).
     void repositionConfigWindow();
+    // After a change of the prompter: moves the settings window only if the prompter now
+    // reaches over it.
+    void keepConfigWindowClear();
+    void stackConfigWindowAbovePrompter();
+    // The area of the prompter's screen and the prompter's expanded frame.
+    std::pair<QRect, QRect> configWindowSurroundings() const;
     void refreshConfigWindow();
     void setupShortcuts();
     void trySetupGlobalShortcuts();

@@ -1,5 +1,5 @@
 #include "app/AppDelegate.h"
-#include "app/Autostart.h"
+#include "app/AutostartCommand.h"
 #include "app/SessionPlatform.h"
 #include "app/SingleInstance.h"
 #include "base/StandardOutput.h"
@@ -39,7 +39,7 @@ int main(int argc, char *argv[])
         QStringLiteral("Once the prompter shows its script, write a PNG of it to <file>."),
         QStringLiteral("file"));
     parser.addOption(screenshotOption);
-    const QCommandLineOption autostartOption = Autostart::commandLineOption();
+    const QCommandLineOption autostartOption = AutostartCommand::commandLineOption();
     parser.addOption(autostartOption);
     // Qt's own options (-platform xcb, -style Fusion, …) are Qt's to take when the application
     // starts: accepted here, left in argv. They come with one dash, as Qt writes them.
@@ -94,7 +94,7 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(autostartOption)) {
         const QCoreApplication core(argc, argv);
-        return Autostart::runCommand(parser.value(autostartOption));
+        return AutostartCommand::runCommand(parser.value(autostartOption));
     }
 
     // --- Wayland sessions: the prompter can only hang from the top edge, and the gestures can

@@ -25,6 +25,11 @@ PermissionManager::GestureInstaller &gestureInstaller()
     static PermissionManager::GestureInstaller installer;
     return installer;
 }
+PermissionManager::GestureCheck &gestureCheck()
+{
+    static PermissionManager::GestureCheck check;
+    return check;
+}
 } // namespace
 
 PermissionManager::PermissionManager(QObject *parent)
@@ -105,6 +110,16 @@ void PermissionManager::resetRecordedAccessibilityDecision()
 void PermissionManager::setGestureInstaller(GestureInstaller installer)
 {
     gestureInstaller() = std::move(installer);
+}
+
+void PermissionManager::setGestureCheck(GestureCheck check)
+{
+    gestureCheck() = std::move(check);
+}
+
+bool PermissionManager::gesturesHeld()
+{
+    return !gestureCheck() || gestureCheck()();
 }
 
 QString PermissionManager::notPossibleInThisSessionText()

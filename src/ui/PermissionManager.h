@@ -37,6 +37,13 @@ public:
     using GestureInstaller = std::function<QString()>;
     static void setGestureInstaller(GestureInstaller installer);
 
+    // Whether every global gesture Cuebrow asks for is held; given by the owner of the global
+    // input. A grab another program holds leaves the session trusted but the gesture missing.
+    // Without a check (the gestures are not started yet), none is missing.
+    using GestureCheck = std::function<bool()>;
+    static void setGestureCheck(GestureCheck check);
+    static bool gesturesHeld();
+
     // What the repair says where no gesture can be had: the session is not an X11 one.
     static QString notPossibleInThisSessionText();
 

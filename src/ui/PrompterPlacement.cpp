@@ -52,28 +52,42 @@ double maxXOffset(std::optional<int> screenWidth, double prompterWidth)
     return std::max(0.0, (*screenWidth - prompterWidth) * 0.5);
 }
 
-QPoint settingsWindowPosition(const QRect &screen, const QSize &windowSize, double prompterHeight,
-                              int prompterLeft, int prompterWidth)
+SettingsWindowPlace settingsWindowPlace(const QRect &screen, const QSize &windowSize,
+                                        const QRect &prompter)
 {
-    int x = screen.left() + (screen.width() - windowSize.width()) / 2;
-    const double below = std::isfinite(prompterHeight)
-                             ? std::clamp(prompterHeight, 0.0, double(screen.height()))
-                             : 0.0;
-    int y = screen.top() + static_cast<int>(std::lround(below));
-    if (y + windowSize.height() > screen.bottom() + 1 && prompterWidth > 0) {
-        // No room below a tall prompter, which stays above every window: beside it.
-        const int roomLeft = prompterLeft - screen.left();
-        const int roomRight = screen.right() + 1 - (prompterLeft + prompterWidth);
-        if (std::max(roomLeft, roomRight) >= windowSize.width() + settingsGap) {
-            x = roomRight >= roomLeft ? prompterLeft + prompterWidth + settingsGap
-                                      : prompterLeft - settingsGap - windowSize.width();
-            y = screen.top();
-        }
-    }
+    const int width = windowSize.width();
+    const int height = std::min(windowSize.height(), screen.height());
+    const int screenEnd = screen.top() + screen.height();
     // With the controls out of reach past an edge, the window stays on the screen.
-    x = std::max(screen.left(), std::min(x, screen.right() + 1 - windowSize.width()));
-    y = std::max(screen.top(), std::min(y, screen.bottom() + 1 - windowSize.height()));
-    return {x, y};
+    const auto onScreen = [&](int x) {
+        return std::max(screen.left(), std::min(x, screen.left() + screen.width() - width));
+    };
+    const int centred = onScreen(screen.left() + (screen.width() - width) / 2);
+    const bool hasPrompter = !prompter.isEmpty();
+    const int below = hasPrompter
+                          ? std::clamp(prompter.top() + prompter.height(), screen.top(), screenEnd)
+                          : screen.top();
+    if (below + windowSize.height() <= screenEnd)
+        return {QRect(centred, below, width, windowSize.height()), false};
+    if (hasPrompter) {
+        // A tall prompter stays above every other window: beside it, then under it.
+        const int roomLeft = prompter.left() - screen.left();
+        const int roomRight = screen.left() + screen.width() - (prompter.left() + prompter.width());
+        if (std::max(roomLeft, roomRight) >= width + settingsGap) {
+            const int x = roomRight >= roomLeft ? prompter.left() + prompter.width() + settingsGap
+                                                : prompter.left() - settingsGap - width;
+            return {QRect(onScreen(x), screen.top(), width, height), false};
+        }
+        if (screenEnd - below >= minimumScrollingHeight)
+            return {QRect(centred, below, width, screenEnd - below), false};
+    }
+    const QRect over(centred, std::max(screen.top(), screenEnd - height), width, height);
+    return {over, over.intersects(prompter)};
+}
+
+bool settingsWindowMustMove(const QRect &window, const QRect &prompter)
+{
+    return window.intersects(prompter);
 }
 
 } // namespace PrompterPlacement

@@ -16,6 +16,8 @@ constexpr double expandedMinimumHeight = 100;
 constexpr double minimumMenuBarHeight = 24;
 // Between the settings window and a prompter it is put beside.
 constexpr int settingsGap = 12;
+// Below this, the room under the prompter is too little to scroll the settings in.
+constexpr int minimumScrollingHeight = 200;
 
 // The band at the top of a display that panels cover, at least minimumMenuBarHeight.
 double menuBarHeight(const QRect &geometry, const QRect &availableGeometry);
@@ -32,12 +34,28 @@ QRect prompterFrame(const QRect &screen, double width, double height, double xOf
 // less than 0. Without a known display, 500.
 double maxXOffset(std::optional<int> screenWidth, double prompterWidth);
 
-// The settings window's top-left for a window of `windowSize`: its top edge `prompterHeight`
-// (the prompter's expanded height) below the top of `screen`, centred across it. When it does
-// not fit below, beside the prompter's span (left, width), if given, on the side with more
-// room, if it fits there. Never past the screen's edges; where nothing fits, it rises, under the
-// prompter rather than out of sight.
-QPoint settingsWindowPosition(const QRect &screen, const QSize &windowSize, double prompterHeight,
-                              int prompterLeft = 0, int prompterWidth = 0);
+// Where the settings window goes, and how tall it may be there.
+struct SettingsWindowPlace
+{
+    // The window's frame: shorter than the window when the screen has no room for all of it,
+    // which it then scrolls.
+    QRect frame;
+    // No room beside or below: the window is over the prompter, and must be stacked above it.
+    bool overPrompter = false;
+};
+
+// The settings window (a frame of `windowSize`) on `screen` (Qt coordinates, the area windows
+// may use), put where the prompter at `prompter` (its expanded frame; empty for none) leaves it
+// seen. In order: below the prompter, centred across the screen; beside it, from the top, on the
+// side with more room; below it and scrolling, when at least minimumScrollingHeight is left
+// there; else over the prompter, as low as it fits. Never past the screen's edges: a window
+// taller than the screen is cut to its height.
+SettingsWindowPlace settingsWindowPlace(const QRect &screen, const QSize &windowSize,
+                                        const QRect &prompter);
+
+// Whether a settings window at `window` is to be placed again for the prompter now at
+// `prompter`: only when the prompter reaches over it. A window left where the prompter is not
+// stays put, wherever the user or an earlier placement put it.
+bool settingsWindowMustMove(const QRect &window, const QRect &prompter);
 
 } // namespace PrompterPlacement

@@ -211,11 +211,11 @@ TEST_F(PrompterWiring, SettingsButtonOpensTheSettingsWhereThePlacementPutsThem)
     ASSERT_FALSE(settings->isVisible());
     click("prompter_configButton");
     ASSERT_TRUE(settings->isVisible());
-    const QRect screen = prompter->screen()->geometry();
+    const QRect screen = prompter->screen()->availableGeometry();
     const QRect frame = prompter->geometry();
-    EXPECT_EQ(settings->pos(),
-              PrompterPlacement::settingsWindowPosition(screen, settings->frameGeometry().size(),
-                                                        frame.height(), frame.x(), frame.width()));
+    EXPECT_EQ(settings->frameGeometry(), PrompterPlacement::settingsWindowPlace(
+                                             screen, settings->frameGeometry().size(), frame)
+                                             .frame);
 }
 
 } // namespace

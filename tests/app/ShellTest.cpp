@@ -341,7 +341,8 @@ TEST_F(Shell, TryAgainInstallsWhatIsMissingAndSaysWhatCuebrowHasNow)
     const Case cases[] = {
         {"still refused", true, true,
          "Another program holds Ctrl + scroll, Ctrl + click and Ctrl+Shift+Super+T: close it and "
-         "try again."},
+         "try again. It holds Ctrl+Shift+Super+Up/Down and Ctrl + horizontal wheel (the reading "
+         "pace) too."},
         {"free now", true, false,
          "Ctrl + scroll, Ctrl + click and Ctrl+Shift+Super+T now reach Cuebrow from every "
          "application."},
@@ -357,6 +358,8 @@ TEST_F(Shell, TryAgainInstallsWhatIsMissingAndSaysWhatCuebrowHasNow)
             config->findChild<QPushButton *>(QStringLiteral("config_accessibilityFixButton"));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), "Try Again");
+        // The session allows grabs, but what another program holds is missing all the same.
+        EXPECT_TRUE(button->isVisible());
         button->click();
         QMessageBox *alert = nullptr;
         ASSERT_TRUE(testwait::until([&] {
@@ -366,6 +369,10 @@ TEST_F(Shell, TryAgainInstallsWhatIsMissingAndSaysWhatCuebrowHasNow)
         EXPECT_EQ(alert->informativeText(),
                   c.told ? QString::fromUtf8(c.told)
                          : PermissionManager::notPossibleInThisSessionText());
+        EXPECT_EQ(alert->icon(),
+                  c.told && !c.refuse ? QMessageBox::Information : QMessageBox::Warning);
+        // Only what works leaves nothing to try again.
+        EXPECT_EQ(button->isVisible(), !(c.access && !c.refuse));
         alert->done(QMessageBox::Ok);
         delete alert;
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -121,51 +122,114 @@ TEST(PrompterPlacement, OffsetReachesTheScreenEdgesAndCollapsesForWidePrompters)
             << c.screenWidth.value_or(-1) << " " << c.width;
 }
 
-TEST(PrompterPlacement, SettingsWindowGoesBelowThePrompterOrBesideItAndStaysOnTheScreen)
+TEST(PrompterPlacement, SettingsWindowGoesWhereThePrompterLeavesItSeen)
 {
     const QRect laptopScreen = laptop.geometry;
     const QSize column(300, 500);
+    // A 1512 x 982 panel at a scale of 2, and the window as tall as it is there.
+    const QRect halved(0, 0, 756, 491);
+    const QSize tall(335, 700);
     struct Case
     {
         const char *what;
         QRect screen;
         QSize size;
-        double prompterHeight;
-        QRect prompter; // empty: not given
-        QPoint expected;
+        QRect prompter; // its expanded frame; empty: none
+        QRect expected;
+        bool over;
     } cases[] = {
-        {"below, centred on its screen", {1512, 0, 2560, 1440}, column, 300, {}, {2642, 300}},
-        {"raised to fit under a tall prompter", laptopScreen, column, 900, {}, {606, 482}},
-        {"a height beyond the screen", laptopScreen, column, 1e9, {}, {606, 482}},
-        {"a negative height", laptopScreen, column, -50, {}, {606, 0}},
-        {"a height that is no number", laptopScreen, column, std::nan(""), {}, {606, 0}},
+        {"below, centred on its screen",
+         {1512, 0, 2560, 1440},
+         column,
+         {2567, 0, 450, 300},
+         {2642, 300, 300, 500},
+         false},
         {"beside, on the right when both sides have room",
          laptopScreen,
          column,
-         800,
          {531, 0, 450, 800},
-         {993, 0}},
-        {"beside, on the right", laptopScreen, column, 800, {100, 0, 450, 800}, {562, 0}},
-        {"beside, on the left", laptopScreen, column, 800, {1000, 0, 450, 800}, {688, 0}},
-        {"no room beside: under the prompter, raised",
+         {993, 0, 300, 500},
+         false},
+        {"beside, on the right",
          laptopScreen,
          column,
-         800,
+         {100, 0, 450, 800},
+         {562, 0, 300, 500},
+         false},
+        {"beside, on the left",
+         laptopScreen,
+         column,
+         {1000, 0, 450, 800},
+         {688, 0, 300, 500},
+         false},
+        {"no room beside: below, shorter, scrolling",
+         laptopScreen,
+         column,
+         {200, 0, 1100, 700},
+         {606, 700, 300, 282},
+         false},
+        {"no room beside or below: over the prompter, as low as it fits",
+         laptopScreen,
+         column,
          {200, 0, 1100, 800},
-         {606, 482}},
-        {"larger than the screen: its top-left corner on it",
+         {606, 482, 300, 500},
+         true},
+        {"a prompter 790 wide on a 1440 panel leaves too little on either side",
+         {0, 0, 1440, 900},
+         {320, 664},
+         {325, 0, 790, 800},
+         {560, 236, 320, 664},
+         true},
+        {"taller than the screen, beside: cut to its height",
+         halved,
+         tall,
+         {0, 0, 380, 256},
+         {392, 0, 335, 491},
+         false},
+        {"taller than the screen, below: scrolling in what is left",
+         halved,
+         tall,
+         {153, 0, 450, 256},
+         {210, 256, 335, 235},
+         false},
+        {"larger than the screen, no prompter: its top-left corner on it",
          laptopScreen,
          {2000, 1200},
-         300,
          {},
-         {0, 0}},
+         {0, 0, 2000, 982},
+         false},
     };
     for (const Case &c : cases) {
-        const QPoint at = PrompterPlacement::settingsWindowPosition(
-            c.screen, c.size, c.prompterHeight, c.prompter.x(), c.prompter.width());
-        EXPECT_EQ(at, c.expected) << c.what;
-        if (!c.prompter.isEmpty() && at.y() == c.screen.top()) {
-            EXPECT_FALSE(QRect(at, c.size).intersects(c.prompter)) << c.what;
+        SCOPED_TRACE(c.what);
+        const PrompterPlacement::SettingsWindowPlace place =
+            PrompterPlacement::settingsWindowPlace(c.screen, c.size, c.prompter);
+        EXPECT_EQ(place.frame, c.expected);
+        EXPECT_EQ(place.overPrompter, c.over);
+        EXPECT_EQ(place.frame.top(), std::max(c.screen.top(), place.frame.top()));
+        EXPECT_LE(place.frame.bottom(), c.screen.bottom());
+        if (!c.over) {
+            EXPECT_FALSE(place.frame.intersects(c.prompter));
         }
     }
+}
+
+TEST(PrompterPlacement, TheSettingsWindowMovesOnlyWhereThePrompterReachesOverIt)
+{
+    const QRect beside(993, 0, 320, 664); // right of a 450-wide prompter at 531
+    struct Case
+    {
+        const char *what;
+        QRect window, prompter;
+        bool moves;
+    } cases[] = {
+        {"a narrower prompter", beside, {556, 0, 400, 800}, false},
+        {"a wider one, up to the gap", beside, {519, 0, 474, 800}, false},
+        {"wide enough to reach over it", beside, {506, 0, 500, 800}, true},
+        {"moved over it", beside, {1000, 0, 450, 800}, true},
+        {"below a taller prompter", {596, 256, 320, 664}, {531, 0, 450, 257}, true},
+        {"left by the user on another display", {2000, 100, 320, 664}, {531, 0, 800, 800}, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(PrompterPlacement::settingsWindowMustMove(c.window, c.prompter), c.moves)
+            << c.what;
 }

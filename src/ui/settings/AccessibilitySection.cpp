@@ -41,13 +41,15 @@ void AccessibilitySection::tryAgain()
     const QString outcome = m_permissionManager->resetAndRequestAccessibility();
     updateAccessibilityStatus();
     SettingsAlert::show(window(), QStringLiteral("Accessibility"), outcome,
-                        !PermissionManager::isTrusted());
+                        !PermissionManager::isTrusted() || !PermissionManager::gesturesHeld());
 }
 
 void AccessibilitySection::updateAccessibilityStatus()
 {
-    const bool trusted = PermissionManager::isTrusted();
-    m_accessibilityDot->setColor(trusted ? SystemColors::green() : SystemColors::orange());
+    // On X11 the session allows the grabs, but another program may hold some of them: that
+    // is as much a gesture lost as a session without grabs, and Try Again may win them back.
+    const bool working = PermissionManager::isTrusted() && PermissionManager::gesturesHeld();
+    m_accessibilityDot->setColor(working ? SystemColors::green() : SystemColors::orange());
     m_accessibilityLabel->setText(QStringLiteral("Accessibility"));
-    m_accessibilityFixButton->setVisible(!trusted);
+    m_accessibilityFixButton->setVisible(!working);
 }

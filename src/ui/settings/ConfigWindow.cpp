@@ -9,6 +9,7 @@
 #include "ui/settings/SettingsRows.h"
 #include "ui/settings/ShortcutsSection.h"
 #include "ui/settings/SourceSection.h"
+#include "ui/settings/StartupSection.h"
 #include "ui/Theme.h"
 
 #include <QComboBox>
@@ -16,6 +17,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -39,6 +42,7 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
     m_source = new SourceSection(m_settings, sourceManager);
     m_display = new DisplaySection(m_settings, [this] { return computeMaxXOffset(); });
     m_accessibility = new AccessibilitySection;
+    m_startup = new StartupSection;
     m_notePicker = new NotePicker(this);
     setupUI();
 
@@ -54,6 +58,10 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
     connect(m_display, &DisplaySection::settingsEdited, this, &ConfigWindow::settingsEdited);
     connect(m_display, &DisplaySection::screenChosen, this, &ConfigWindow::onSettingsChanged);
     connect(m_display, &DisplaySection::screenChosen, this, &ConfigWindow::screenChosen);
+    connect(m_display, &DisplaySection::sliderReleased, this, [this] {
+        if (const auto pending = m_pendingPlacement)
+            keepClearOf(pending->first, pending->second);
+    });
 
     for (QComboBox *popup : findChildren<QComboBox *>())
         Theme::dressPopupList(popup, Theme::Surface::settings);
@@ -87,11 +95,15 @@ void ConfigWindow::setAutomationPreferencesOpener(std::function<void()> open)
 void ConfigWindow::setupUI()
 {
     using namespace SettingsRows;
-    auto *column = new QVBoxLayout(this);
+    // The column scrolls where the screen is too short for all of it.
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("config_content"));
+    auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
     column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The window is exactly as large as its column: fixed, and it follows rows that hide.
+    // The column is exactly as large as its rows, and follows rows that hide; the window
+    // follows the column (fitToContent).
     column->setSizeConstraint(QLayout::SetFixedSize);
     const auto add = [column](QWidget *widget) { column->addWidget(widget, 0, Qt::AlignLeft); };
 
@@ -108,6 +120,39 @@ void ConfigWindow::setupUI()
     add(new ShortcutsSection);
     add(m_accessibility);
     // The permission is also looked at whenever the window becomes active (changeEvent).
+    add(makeSeparator());
+    add(m_startup);
+
+    m_scrollArea = new QScrollArea;
+    m_scrollArea->setObjectName(QStringLiteral("config_scrollArea"));
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollArea->setWidget(m_content);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(m_scrollArea);
+    m_content->installEventFilter(this);
+    fitToContent();
+}
+
+void ConfigWindow::fitToContent()
+{
+    m_content->layout()->activate();
+    QSize size = m_content->size();
+    if (m_heightLimit > 0 && size.height() > m_heightLimit) {
+        size.setHeight(m_heightLimit);
+        size.rwidth() += m_scrollArea->verticalScrollBar()->sizeHint().width();
+    }
+    setFixedSize(size);
+}
+
+bool ConfigWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize)
+        fitToContent();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ConfigWindow::obsidianSwitched(bool on)
@@ -143,13 +188,39 @@ void ConfigWindow::rebuildScreenPopup()
     m_display->rebuildScreenPopup();
 }
 
-void ConfigWindow::placeBelowPrompter(const QRect &screenGeometry, double prompterHeight,
-                                      int prompterLeft, int prompterWidth)
+void ConfigWindow::placeClearOf(const QRect &screen, const QRect &prompterFrame)
 {
-    // The size follows the column, which may just have shown or hidden a row.
-    layout()->activate();
-    move(PrompterPlacement::settingsWindowPosition(screenGeometry, frameGeometry().size(),
-                                                   prompterHeight, prompterLeft, prompterWidth));
+    m_pendingPlacement.reset();
+    // The size follows the column, which may just have shown or hidden a row; the window
+    // manager's frame (known once the window has been shown) is part of what must fit.
+    m_content->layout()->activate();
+    const QSize decorations = frameGeometry().size() - size();
+    const QSize whole = m_content->size() + decorations;
+    PrompterPlacement::SettingsWindowPlace place =
+        PrompterPlacement::settingsWindowPlace(screen, whole, prompterFrame);
+    if (place.frame.height() < whole.height()) {
+        // Scrolling, it is wider by its scroll bar, which must fit too.
+        const int bar = m_scrollArea->verticalScrollBar()->sizeHint().width();
+        place =
+            PrompterPlacement::settingsWindowPlace(screen, whole + QSize(bar, 0), prompterFrame);
+    }
+    m_heightLimit = place.frame.height() < whole.height()
+                        ? std::max(1, place.frame.height() - decorations.height())
+                        : 0;
+    fitToContent();
+    move(place.frame.topLeft());
+}
+
+void ConfigWindow::keepClearOf(const QRect &screen, const QRect &prompterFrame)
+{
+    // Qt reads a drag relative to the window: moved under the pointer, the slider would jump.
+    if (m_display->isSliderHeld()) {
+        m_pendingPlacement = std::make_pair(screen, prompterFrame);
+        return;
+    }
+    m_pendingPlacement.reset();
+    if (PrompterPlacement::settingsWindowMustMove(frameGeometry(), prompterFrame))
+        placeClearOf(screen, prompterFrame);
 }
 
 // --- Reload and refresh
@@ -161,6 +232,7 @@ void ConfigWindow::refreshUI()
     m_source->rebuildSourcePopup();
     rebuildScreenPopup();
     updateAccessibilityStatus();
+    m_startup->refresh();
 }
 
 void ConfigWindow::startPeriodicRefresh()
@@ -171,6 +243,8 @@ void ConfigWindow::startPeriodicRefresh()
     connect(m_refreshTimer, &QTimer::timeout, this, [this] {
         m_integrations->updateObsidianStatus();
         updateAccessibilityStatus();
+        // `cuebrow --autostart` may have changed the entry meanwhile.
+        m_startup->refresh();
     });
     m_refreshTimer->start();
 }

@@ -5,19 +5,24 @@
 #include "ui/settings/NotePicker.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class AccessibilitySection;
 class AppSettings;
 class DisplaySection;
 class IntegrationsSection;
+class QScrollArea;
 class QTimer;
 class ScreenManager;
 class SourceManager;
 class SourceSection;
+class StartupSection;
 
 // The settings window: every setting in one dark column of sections, each written into the
 // shared settings and saved at once; the owner hears of each change through the two signals
@@ -53,11 +58,15 @@ public:
     void rebuildScreenPopup();
     void updateAccessibilityStatus();
 
-    // Puts the window's top edge `prompterHeight` (the prompter's expanded height) below the top
-    // of `screenGeometry` (Qt coordinates), centred across it, and never past the screen's edges.
-    // When it does not fit below, it goes beside the prompter's span (left, width), if given.
-    void placeBelowPrompter(const QRect &screenGeometry, double prompterHeight,
-                            int prompterLeft = 0, int prompterWidth = 0);
+    // Places the window on `screen` (Qt coordinates, the area windows may use) where the
+    // prompter at `prompterFrame` (its expanded frame) leaves it seen (PrompterPlacement), and
+    // lets it scroll where the screen is too short for all of it. For a window being opened or
+    // a change of screens.
+    void placeClearOf(const QRect &screen, const QRect &prompterFrame);
+    // After the prompter has changed: places the window again only when the prompter now
+    // reaches over it, and not while the user holds a slider (once it is let go), so that the
+    // window in use never moves under the pointer.
+    void keepClearOf(const QRect &screen, const QRect &prompterFrame);
 
     // How far the prompter may move off centre: to the screen edge at the stored width.
     double computeMaxXOffset() const;
@@ -79,10 +88,13 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupUI();
     void obsidianSwitched(bool on);
+    // The window as large as its column, or as tall as the height limit with a scroll bar.
+    void fitToContent();
 
     AppSettings &m_settings;
     QPointer<ScreenManager> m_screenManager;
@@ -91,6 +103,13 @@ private:
     SourceSection *m_source = nullptr;
     DisplaySection *m_display = nullptr;
     AccessibilitySection *m_accessibility = nullptr;
+    StartupSection *m_startup = nullptr;
     NotePicker *m_notePicker = nullptr;
     QTimer *m_refreshTimer = nullptr;
+    QWidget *m_content = nullptr;
+    QScrollArea *m_scrollArea = nullptr;
+    // The tallest the window may be (without its frame) where it was placed; 0 for no limit.
+    int m_heightLimit = 0;
+    // The placement asked for while a slider was held, done once it is let go.
+    std::optional<std::pair<QRect, QRect>> m_pendingPlacement;
 };

@@ -67,6 +67,7 @@ DisplaySection::DisplaySection(AppSettings &settings, OffsetLimit offsetLimit, Q
         (*valueLabel)->setObjectName(QString::fromLatin1(valueName));
         FractionalSlider *slider = makeSlider(value, minimum, maximum, name);
         connect(slider, &FractionalSlider::valueEdited, this, &DisplaySection::configChanged);
+        connect(slider, &QAbstractSlider::sliderReleased, this, &DisplaySection::sliderReleased);
         add(slider);
         return slider;
     };
@@ -85,6 +86,8 @@ DisplaySection::DisplaySection(AppSettings &settings, OffsetLimit offsetLimit, Q
     const double m = m_offsetLimit();
     m_xOffsetSlider = makeSlider(m_settings.xOffset, -m, m, "config_xOffsetSlider");
     connect(m_xOffsetSlider, &FractionalSlider::valueEdited, this, &DisplaySection::configChanged);
+    connect(m_xOffsetSlider, &QAbstractSlider::sliderReleased, this,
+            &DisplaySection::sliderReleased);
     // Every step (arrow or page key, wheel, a click on the groove) that leaves the centre but
     // ends within its snap distance goes on to the first offset that stays: otherwise it would
     // be put back to the centre, and only a drag could leave it.
@@ -145,6 +148,12 @@ void DisplaySection::refresh()
 void DisplaySection::updateScrollRateSelection(ScrollRate rate)
 {
     m_tickFactorPopup->setCurrentIndex(m_tickFactorPopup->findText(label(rate)));
+}
+
+bool DisplaySection::isSliderHeld() const
+{
+    return m_widthSlider->isSliderDown() || m_heightSlider->isSliderDown() ||
+           m_fontSlider->isSliderDown() || m_xOffsetSlider->isSliderDown();
 }
 
 // --- Values and limits

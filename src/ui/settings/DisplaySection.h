@@ -38,12 +38,17 @@ public:
 
     static QString offsetText(double xOffset);
 
+    // Whether the user holds one of the sliders with the mouse.
+    bool isSliderHeld() const;
+
 signals:
     // The user moved a slider or chose a scroll speed.
     void settingsEdited();
     // The user chose the display the prompter goes on: the one at `index` in the list ("Auto" is
     // 0).
     void screenChosen(int index);
+    // The user let go of a slider held with the mouse.
+    void sliderReleased();
 
 private:
     void configChanged();

@@ -1,6 +1,7 @@
 #include "ui/settings/ConfigWindow.h"
 
 #include "settings/AppSettings.h"
+#include "settings/Autostart.h"
 #include "sources/applenotes/AppleNotesSource.h"
 #include "sources/clipboard/ClipboardSource.h"
 #include "sources/obsidian/ObsidianSource.h"
@@ -12,6 +13,7 @@
 #include "ui/controls/StatusDot.h"
 #include "ui/controls/ToggleSwitch.h"
 #include "ui/PermissionManager.h"
+#include "ui/PrompterPlacement.h"
 #include "ui/ScreenManagerFakes.h"
 #include "ui/SystemColors.h"
 
@@ -25,7 +27,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -717,35 +723,168 @@ TEST(ConfigWindow, TabVisitsTheControlsTopToBottom)
         if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
             order << w->objectName();
     }
-    EXPECT_EQ(order,
-              (QStringList{"config_obsidianToggle", "config_obsidianConfigButton",
-                           "config_sourcePopup", "config_screenPopup", "config_widthSlider",
-                           "config_heightSlider", "config_fontSlider", "config_xOffsetSlider",
-                           "config_tickFactorPopup", "config_accessibilityFixButton"}));
+    EXPECT_EQ(order, (QStringList{"config_obsidianToggle", "config_obsidianConfigButton",
+                                  "config_sourcePopup", "config_screenPopup", "config_widthSlider",
+                                  "config_heightSlider", "config_fontSlider",
+                                  "config_xOffsetSlider", "config_tickFactorPopup",
+                                  "config_accessibilityFixButton", "config_autostartToggle"}));
 }
 
-TEST(ConfigWindow, PlacedBelowThePrompterCentredOnItsScreen)
+TEST(ConfigWindow, PlacedWhereThePrompterLeavesItSeenAndScrollingOnAShortScreen)
 {
     Fixture f;
-    f.window->placeBelowPrompter(QRect(1512, 0, 2560, 1440), 300);
-    const QRect frame = f.window->frameGeometry();
-    EXPECT_EQ(frame.top(), 300);
-    EXPECT_NEAR(frame.center().x(), 1512 + 1280, 1);
-
-    // Never past the screen: a prompter nearly as tall as the screen, a hostile height.
-    const QRect screen(0, 0, 1512, 982);
-    for (const double height : {900.0, 1e9, -50.0, std::nan("")}) {
-        f.window->placeBelowPrompter(screen, height);
-        const QRect placed = f.window->frameGeometry();
-        EXPECT_TRUE(screen.contains(placed)) << height << " gives " << placed.y();
-    }
+    f.window->show();
+    const QSize whole = f.window->size();
+    auto *scroll = f.child<QScrollArea>("config_scrollArea");
+    f.window->placeClearOf(QRect(1512, 0, 2560, 1440), QRect(2567, 0, 450, 300));
+    EXPECT_EQ(f.window->frameGeometry().top(), 300);
+    EXPECT_NEAR(f.window->frameGeometry().center().x(), 1512 + 1280, 1);
 
     // No room below an 800-high prompter: beside it, not under it.
+    const QRect screen(0, 0, 1512, 982);
     const QRect prompter(531, 0, 450, 800);
-    f.window->placeBelowPrompter(screen, prompter.height(), prompter.x(), prompter.width());
+    f.window->placeClearOf(screen, prompter);
     const QRect beside = f.window->frameGeometry();
     EXPECT_TRUE(screen.contains(beside)) << beside.x() << "," << beside.y();
     EXPECT_FALSE(beside.intersects(prompter)) << beside.x() << "," << beside.y();
+    EXPECT_EQ(f.window->size(), whole);
+
+    // A 1512 x 982 panel at a scale of 2 has 491 points: below the prompter, in the 235 left,
+    // the column scrolls, all of it, and the keyboard brings the control it reaches into view.
+    QApplication::setActiveWindow(f.window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    f.window->placeClearOf(QRect(0, 0, 756, 491), QRect(153, 0, 450, 256));
+    EXPECT_EQ(f.window->frameGeometry().top(), 256);
+    EXPECT_EQ(f.window->frameGeometry().height(), 235);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(testwait::until([&] { return bar->isVisible(); }));
+    EXPECT_EQ(f.window->width(), whole.width() + bar->width());
+    EXPECT_EQ(bar->maximum(), whole.height() - f.window->height());
+    EXPECT_FALSE(f.window->frameGeometry().intersects(QRect(153, 0, 450, 256)));
+    auto *speed = f.child<QComboBox>("config_tickFactorPopup");
+    f.slider("config_xOffsetSlider")->setFocus();
+    QTest::keyClick(f.slider("config_xOffsetSlider"), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), speed);
+    const QRect shown(speed->mapTo(scroll->viewport(), QPoint(0, 0)), speed->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
+
+    // Room again: the whole column, no scroll bar.
+    f.window->placeClearOf(screen, QRect(531, 0, 450, 256));
+    EXPECT_EQ(f.window->size(), whole);
+    EXPECT_TRUE(testwait::until([&] { return !bar->isVisible(); }));
+}
+
+// A mouse drag beside the prompter: every step moves the value with the pointer and the window
+// stays where it is; let go, it moves only if the prompter now reaches over it.
+TEST(ConfigWindow, ADragMovesTheValueWithThePointerAndTheWindowStaysUntilLetGo)
+{
+    const QRect screen(0, 0, 1512, 982);
+    struct Case
+    {
+        const char *slider;
+        int step; // pixels per move, to the right
+        bool movesOnRelease;
+    };
+    const Case cases[] = {
+        {"config_heightSlider", 8, false},
+        {"config_widthSlider", 8, true},
+        {"config_xOffsetSlider", 10, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.slider);
+        Fixture f([](AppSettings &s) {
+            s.width = 450;
+            s.height = 600;
+        });
+        // The prompter as the app places it, following each change.
+        const auto prompterFrame = [&] {
+            return PrompterPlacement::prompterFrame(screen, f.settings->width, f.settings->height,
+                                                    f.settings->xOffset);
+        };
+        QObject::connect(f.window.get(), &ConfigWindow::onSettingsChanged, f.window.get(),
+                         [&] { f.window->keepClearOf(screen, prompterFrame()); });
+        f.window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.window.get()));
+        f.window->placeClearOf(screen, prompterFrame());
+        const QPoint placed = f.window->pos();
+        ASSERT_FALSE(f.window->frameGeometry().intersects(prompterFrame()));
+        ASSERT_GT(placed.x(), prompterFrame().right()) << "beside, on the right";
+
+        FractionalSlider *slider = f.slider(c.slider);
+        QStyleOptionSlider option;
+        option.initFrom(slider);
+        option.orientation = Qt::Horizontal;
+        option.minimum = slider->minimum();
+        option.maximum = slider->maximum();
+        option.sliderPosition = option.sliderValue = slider->sliderPosition();
+        QPoint at =
+            slider->style()
+                ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+                .center();
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(slider->isSliderDown());
+        double previous = slider->exactValue();
+        bool moved = false;
+        for (int i = 0; i < 8; ++i) {
+            at.rx() += c.step;
+            QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(slider, &move);
+            const double value = slider->exactValue();
+            EXPECT_GE(value, previous) << "step " << i;
+            moved = moved || value > previous;
+            previous = value;
+            EXPECT_EQ(f.window->pos(), placed) << "step " << i;
+        }
+        EXPECT_TRUE(moved);
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_EQ(f.window->pos() != placed, c.movesOnRelease);
+        EXPECT_FALSE(f.window->frameGeometry().intersects(prompterFrame()) &&
+                     f.window->pos() != placed)
+            << "moved, it is clear of the prompter";
+        EXPECT_EQ(f.reloaded()->width, f.settings->width);
+    }
+}
+
+// "Start Cuebrow when I log in" is the session's autostart entry, the one `cuebrow --autostart`
+// makes: it shows an entry made there, and switching it makes and removes that entry.
+TEST(ConfigWindow, StartAtLoginShowsAndSwitchesTheSessionsAutostartEntry)
+{
+    Fixture f;
+    f.window->show();
+    auto *toggle = f.child<ToggleSwitch>("config_autostartToggle");
+    EXPECT_EQ(f.text("config_autostartLabel"), QStringLiteral("Start Cuebrow when I log in"));
+    EXPECT_FALSE(toggle->isChecked());
+
+    // Made from the command line while the window is open: shown at the next refresh.
+    ASSERT_TRUE(Autostart::enable(QCoreApplication::applicationFilePath()).ok);
+    f.window->refreshUI();
+    EXPECT_TRUE(toggle->isChecked());
+
+    toggle->click();
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(QFileInfo::exists(Autostart::entryPath()));
+    toggle->click();
+    EXPECT_TRUE(toggle->isChecked());
+    QFile entry(Autostart::entryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(entry.readAll().contains(
+        "\nExec=" + Autostart::execLine(QCoreApplication::applicationFilePath()).toUtf8() + "\n"));
+    EXPECT_EQ(f.sheet(), nullptr);
+
+    // A folder that cannot be made: the switch stays off and a sheet says why.
+    ASSERT_TRUE(Autostart::disable().ok);
+    f.window->refreshUI();
+    const QString folder = QFileInfo(Autostart::entryPath()).path();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    f.home.writeFile(QDir(f.home.path()).relativeFilePath(folder), "not a folder");
+    toggle->click();
+    EXPECT_FALSE(toggle->isChecked());
+    QMessageBox *sheet = f.sheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->icon(), QMessageBox::Warning);
+    EXPECT_TRUE(sheet->informativeText().contains(folder))
+        << sheet->informativeText().toStdString();
 }
 
 TEST(ConfigWindow, EscapeClosesAnOpenListFirstAndThenTheWindow)

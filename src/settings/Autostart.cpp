@@ -1,17 +1,14 @@
-#include "app/Autostart.h"
+#include "settings/Autostart.h"
 
 #include "platform/BundleInfo.h"
 #include "platform/SafeFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
-
-#include <cstdio>
 
 namespace {
 
@@ -62,12 +59,6 @@ QString program(const QString &executablePath)
     if (!self.isEmpty() && !onPath.isEmpty() && QFileInfo(onPath).canonicalFilePath() == self)
         return programName;
     return self.isEmpty() ? QFileInfo(executablePath).absoluteFilePath() : self;
-}
-
-void printLine(std::FILE *stream, const QString &text)
-{
-    std::fprintf(stream, "%s\n", qPrintable(text));
-    std::fflush(stream);
 }
 
 } // namespace
@@ -144,29 +135,6 @@ Result disable()
         return {false, QStringLiteral("Could not remove %1: %2").arg(path, file.errorString())};
     return {true,
             QStringLiteral("Cuebrow no longer starts with the session (removed %1).").arg(path)};
-}
-
-QCommandLineOption commandLineOption()
-{
-    return QCommandLineOption(QStringLiteral("autostart"),
-                              QStringLiteral("Start Cuebrow with the desktop session (on) or not "
-                                             "(off), then exit."),
-                              QStringLiteral("on|off"));
-}
-
-int runCommand(const QString &value)
-{
-    Result result;
-    if (value == QLatin1String("on"))
-        result = enable(QCoreApplication::applicationFilePath());
-    else if (value == QLatin1String("off"))
-        result = disable();
-    else {
-        printLine(stderr, QStringLiteral("--autostart takes on or off, not \"%1\".").arg(value));
-        return 2;
-    }
-    printLine(result.ok ? stdout : stderr, result.message);
-    return result.ok ? 0 : 1;
 }
 
 } // namespace Autostart

@@ -1,4 +1,4 @@
-#include "app/Autostart.h"
+#include "settings/Autostart.h"
 
 #include "support/ScopedEnv.h"
 #include "support/TempHome.h"
@@ -21,17 +21,6 @@ QString makeProgram(const TempHome &home, const QString &relativePath)
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
-
-QString entryValue(const QByteArray &entry, const QByteArray &key)
-{
-    for (const QByteArray &line : entry.split('\n')) {
-        if (line.startsWith(key + '='))
-            return QString::fromUtf8(line.mid(key.size() + 1));
-    }
-    return {};
-}
-
-const QString entryRelativePath = QStringLiteral(".config/autostart/app.cuebrow.Cuebrow.desktop");
 
 } // namespace
 
@@ -87,32 +76,6 @@ TEST(Autostart, ExecLineIsTheBareNameOnlyWhenPathLeadsToThisProgram)
     EXPECT_EQ(Autostart::execLine(installed), QFileInfo(installed).canonicalFilePath());
 }
 
-TEST(Autostart, OnWritesTheEntryForTheRunningProgramAndOffRemovesIt)
-{
-    const TempHome home;
-    const ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
-    const ScopedEnv path("PATH", QByteArray("/usr/bin:/bin"));
-    // A stale entry from an older location is replaced.
-    home.writeFile(entryRelativePath, "[Desktop Entry]\nExec=/old/place/cuebrow\n");
-
-    EXPECT_EQ(Autostart::runCommand(QStringLiteral("on")), 0);
-    EXPECT_TRUE(Autostart::isEnabled());
-    const QByteArray entry = home.readFile(entryRelativePath);
-    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    EXPECT_EQ(entryValue(entry, "Exec"), self);
-    EXPECT_EQ(entryValue(entry, "TryExec"), self);
-    EXPECT_EQ(entryValue(entry, "Type"), QStringLiteral("Application"));
-    EXPECT_EQ(entryValue(entry, "Icon"), QStringLiteral("app.cuebrow.Cuebrow"));
-    EXPECT_EQ(entryValue(entry, "StartupWMClass"), QStringLiteral("Cuebrow"));
-
-    EXPECT_EQ(Autostart::runCommand(QStringLiteral("off")), 0);
-    EXPECT_FALSE(QFileInfo::exists(home.path() + QLatin1Char('/') + entryRelativePath));
-    EXPECT_FALSE(Autostart::isEnabled());
-    EXPECT_EQ(Autostart::runCommand(QStringLiteral("off")), 0) << "off without an entry";
-    // Only the entry was ever in the folder.
-    EXPECT_TRUE(QDir(home.path() + QStringLiteral("/.config/autostart")).isEmpty());
-}
-
 TEST(Autostart, FollowsXdgConfigHome)
 {
     const TempHome home;
@@ -164,7 +127,6 @@ TEST(Autostart, FailuresLeaveEverythingAsItWasAndSaySo)
     EXPECT_FALSE(blocked.ok);
     EXPECT_TRUE(blocked.message.contains(QStringLiteral("/.config/autostart")))
         << blocked.message.toStdString();
-    EXPECT_EQ(Autostart::runCommand(QStringLiteral("on")), 1);
     EXPECT_EQ(home.readFile(QStringLiteral(".config")), "not a folder");
     QFile::remove(home.path() + QStringLiteral("/.config"));
 
@@ -173,8 +135,5 @@ TEST(Autostart, FailuresLeaveEverythingAsItWasAndSaySo)
     EXPECT_TRUE(Autostart::execLine(odd).isEmpty());
     EXPECT_FALSE(Autostart::enable(odd).ok);
     EXPECT_FALSE(Autostart::isEnabled());
-
-    // Neither on nor off: nothing is written.
-    EXPECT_EQ(Autostart::runCommand(QStringLiteral("yes")), 2);
-    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/.config")));
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/.config/autostart")));
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QCommandLineOption>
 #include <QString>
 
 // Starting Cuebrow with the desktop session: an entry in the user's autostart folder
 // ($XDG_CONFIG_HOME/autostart, ~/.config/autostart by default) that session managers run at
-// login. Nothing else of the user's is touched.
+// login. Nothing else of the user's is touched. Plain file work, shared by the command line
+// (--autostart) and the settings window.
 namespace Autostart {
 
 struct Result
@@ -30,12 +30,5 @@ QByteArray entryText(const QString &executablePath);
 Result enable(const QString &executablePath);
 // Removes the entry; succeeds when there was none.
 Result disable();
-
-// "--autostart on|off".
-QCommandLineOption commandLineOption();
-// Runs the switch for `value` with the running executable: prints the outcome (errors on stderr)
-// and returns the process exit status (0 done, 1 failed, 2 a value other than on or off). Needs a
-// QCoreApplication.
-int runCommand(const QString &value);
 
 } // namespace Autostart

@@ -22,6 +22,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +34,9 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
 {
     setObjectName(QStringLiteral("config_window"));
     setWindowTitle(QStringLiteral("Settings"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    // A dialog, so that it can be transient for the prompter (X11 marks only dialogs and tools
+    // so) and be kept above it by the window manager.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     setPalette(Theme::palette(Theme::Surface::settings));
     setAutoFillBackground(true);
@@ -152,6 +155,10 @@ bool ConfigWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)
         fitToContent();
+    // Shown on the screen, the window has its frame; a frame that leaves the position as it
+    // was (a scaled screen rounds it away) moves nothing, so this is the one sure sign.
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        placeAgainInItsFrame();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -207,8 +214,23 @@ void ConfigWindow::placeClearOf(const QRect &screen, const QRect &prompterFrame)
     m_heightLimit = place.frame.height() < whole.height()
                         ? std::max(1, place.frame.height() - decorations.height())
                         : 0;
+    m_placement = Placement{screen, prompterFrame, decorations};
     fitToContent();
     move(place.frame.topLeft());
+}
+
+void ConfigWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    placeAgainInItsFrame();
+}
+
+void ConfigWindow::placeAgainInItsFrame()
+{
+    // The window manager frames a window once it is mapped: placed before that, the window was
+    // measured without its title bar, which may not fit where it was put.
+    if (m_placement && frameGeometry().size() - size() != m_placement->decorations)
+        placeClearOf(m_placement->screen, m_placement->prompter);
 }
 
 void ConfigWindow::keepClearOf(const QRect &screen, const QRect &prompterFrame)
@@ -263,6 +285,8 @@ bool ConfigWindow::isRefreshing() const
 void ConfigWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (QWindow *handle = windowHandle())
+        handle->installEventFilter(this);
     if (!isRefreshing())
         startPeriodicRefresh();
 }

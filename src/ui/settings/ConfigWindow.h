@@ -88,6 +88,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -95,6 +96,8 @@ private:
     void obsidianSwitched(bool on);
     // The window as large as its column, or as tall as the height limit with a scroll bar.
     void fitToContent();
+    // The last placement again, if the window manager's frame has changed since.
+    void placeAgainInItsFrame();
 
     AppSettings &m_settings;
     QPointer<ScreenManager> m_screenManager;
@@ -112,4 +115,13 @@ private:
     int m_heightLimit = 0;
     // The placement asked for while a slider was held, done once it is let go.
     std::optional<std::pair<QRect, QRect>> m_pendingPlacement;
+    // The last placement: the screen, the prompter, and the window manager's frame around the
+    // window as it was then.
+    struct Placement
+    {
+        QRect screen;
+        QRect prompter;
+        QSize decorations;
+    };
+    std::optional<Placement> m_placement;
 };

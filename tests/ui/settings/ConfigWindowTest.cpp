@@ -437,6 +437,12 @@ TEST(ConfigWindow, RefreshRunsOnlyWhileTheWindowIsShown)
     EXPECT_TRUE(testwait::until([&] { return !grant->isVisible(); }));
     EXPECT_EQ(f.child<StatusDot>("config_accessibilityDot")->color(), SystemColors::green());
     EXPECT_EQ(f.text("config_accessibilityLabel"), QStringLiteral("Accessibility"));
+    // A session that allows grabs, with one of them held by another program: as much missing.
+    PermissionManager::setGestureCheck([] { return false; });
+    EXPECT_TRUE(testwait::until([&] { return grant->isVisible(); }));
+    EXPECT_EQ(f.child<StatusDot>("config_accessibilityDot")->color(), SystemColors::orange());
+    PermissionManager::setGestureCheck({});
+    EXPECT_TRUE(testwait::until([&] { return !grant->isVisible(); }));
     PermissionManager::setTrustCheckForTesting({});
 }
 

@@ -5,6 +5,7 @@
 #include "base/StandardOutput.h"
 #include "platform/BundleInfo.h"
 #include "platform/GlobalInput.h"
+#include "platform/MemoryPolicy.h"
 #include "platform/TerminationSignals.h"
 #include "settings/LegacyFolders.h"
 #include "ui/ApplicationIcon.h"
@@ -20,6 +21,7 @@
 
 int main(int argc, char *argv[])
 {
+    MemoryPolicy::keepLean();
     QCoreApplication::setOrganizationName(QStringLiteral("Cuebrow"));
     QCoreApplication::setApplicationName(QStringLiteral("Cuebrow"));
     QCoreApplication::setApplicationVersion(BundleInfo::version());

@@ -1,7 +1,5 @@
 #include "sources/applenotes/AppleNotesSource.h"
 
-#include "sources/applenotes/AppleNotesTestSupport.h"
-
 #include "platform/UrlOpener.h"
 #include "settings/AppSettings.h"
 #include "sources/SourceManager.h"
@@ -17,9 +15,113 @@
 
 #include <csignal>
 
-using namespace applenotestest;
+// Reaches the private polling step, so tests tick by hand instead of waiting three seconds.
+struct AppleNotesSourceProbe
+{
+    static void tick(AppleNotesSource &source) { source.checkForUpdates(); }
+    static bool reading(const AppleNotesSource &source)
+    {
+        return source.m_readingSession != 0 && source.m_readingSession == source.m_session;
+    }
+};
 
 namespace {
+
+// A stand-in for osascript: it records its arguments and answers with whatever the test left
+// in its folder (standard output, standard error, exit status), or hangs until killed.
+class FakeOsascript
+{
+public:
+    FakeOsascript()
+    {
+        const QString script = m_dir.filePath(QStringLiteral("osascript"));
+        QFile file(script);
+        file.open(QIODevice::WriteOnly);
+        file.write(R"sh(#!/bin/sh
+dir=$(dirname "$0")
+printf '%s' "$1" > "$dir/arg1"
+printf '%s' "$2" > "$dir/script"
+echo run >> "$dir/runs"
+if [ -f "$dir/hang" ]; then echo $$ > "$dir/pid"; exec sleep 1000; fi
+[ -f "$dir/stdout" ] && cat "$dir/stdout"
+[ -f "$dir/stderr" ] && cat "$dir/stderr" >&2
+exit "$(cat "$dir/status" 2>/dev/null || echo 0)"
+)sh");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        AppleNotesSource::setOsascriptPathForTesting(script);
+    }
+    ~FakeOsascript()
+    {
+        // A test that failed must not leave a pool thread waiting for a hanging stand-in.
+        killHanging();
+        AppleNotesSource::setOsascriptPathForTesting(QString());
+    }
+    FakeOsascript(const FakeOsascript &) = delete;
+    FakeOsascript &operator=(const FakeOsascript &) = delete;
+
+    // The next runs print `out` and `err` and exit with `status`.
+    void answer(const QByteArray &out, const QByteArray &err = {}, int status = 0)
+    {
+        write("stdout", out);
+        write("stderr", err);
+        write("status", QByteArray::number(status));
+    }
+    void hang() { write("hang", "1"); }
+    void stopHanging() { QFile::remove(m_dir.filePath(QStringLiteral("hang"))); }
+
+    QString lastScript() const { return QString::fromUtf8(read("script")); }
+    QString lastFirstArgument() const { return QString::fromUtf8(read("arg1")); }
+    int runs() const { return static_cast<int>(read("runs").count('\n')); }
+    // The hanging process, once it has started.
+    qint64 hangingPid() const
+    {
+        const QByteArray pid = read("pid").trimmed();
+        return pid.isEmpty() ? 0 : pid.toLongLong();
+    }
+
+    // Ends the hanging stand-in, and only it: its pid is forgotten, so it is never killed twice
+    // (by then the number may belong to someone else's process).
+    // The stand-in writes its pid just before it becomes `sleep`: on a busy machine the kill may
+    // come first, so it waits for that step (or for the process to be gone).
+    void killHanging()
+    {
+        const qint64 pid = hangingPid();
+        QFile::remove(m_dir.filePath(QStringLiteral("pid")));
+        if (pid <= 0)
+            return;
+        const auto commandLine = [pid] {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            return cmdline.open(QIODevice::ReadOnly) ? cmdline.readAll() : QByteArray();
+        };
+        // While the process execs, its command line reads empty: only its end counts as gone.
+        testwait::until([&] {
+            return ::kill(static_cast<pid_t>(pid), 0) != 0 || commandLine().startsWith("sleep");
+        });
+        if (commandLine().startsWith("sleep"))
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+    }
+
+private:
+    void write(const char *name, const QByteArray &bytes)
+    {
+        QFile file(m_dir.filePath(QLatin1String(name)));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+    QByteArray read(const char *name) const
+    {
+        QFile file(m_dir.filePath(QLatin1String(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0;
+}
 
 // Reads the AppleScript string literal at the start of `text` as AppleScript would: the value
 // it stands for, and what follows its closing quote. Nothing when it is not closed.
@@ -39,6 +141,14 @@ std::optional<std::pair<QString, QString>> readLiteral(const QString &text)
     }
     return std::nullopt;
 }
+
+AppleNotesConfiguration note(const QString &id)
+{
+    return {id, QStringLiteral("Talk")};
+}
+
+const QString permissionMessage = QString::fromUtf8(AppleNotesSource::permissionMessage);
+const QString noNoteMessage = QString::fromUtf8(AppleNotesSource::noNoteMessage);
 
 } // namespace
 
@@ -245,6 +355,150 @@ TEST(AppleNotesSourceTest, ListsNotesLineByLine)
     const AppleNotesSource::NoteListResult none = AppleNotesSource::listNotes();
     EXPECT_TRUE(none.ok());
     EXPECT_TRUE(none.notes.empty());
+}
+
+TEST(AppleNotesSourceTest, AHangingScriptEndsAsAFailureWhenKilled)
+{
+    FakeOsascript osascript;
+    osascript.hang();
+    AppleNotesSource source(note("p1"));
+    QFuture<ContentReadResult> read = QtConcurrent::run([&source] { return source.readContent(); });
+
+    ASSERT_TRUE(waitUntil([&] { return osascript.hangingPid() != 0; }));
+    // Still waiting: there is no time limit of our own.
+    settle();
+    EXPECT_FALSE(read.isFinished());
+    osascript.killHanging();
+
+    ASSERT_TRUE(waitUntil([&] { return read.isFinished(); }));
+    const ContentReadResult result = read.result();
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.sourceError(), ContentSourceError::scriptError("Script failed"));
+}
+
+TEST(AppleNotesSourceTest, ASourceThatGoesAwayKillsItsHangingScript)
+{
+    FakeOsascript osascript;
+    osascript.hang();
+    Received received;
+    auto source = std::make_unique<AppleNotesSource>(note("p1"));
+    source->startWatching(received.callback());
+    ASSERT_TRUE(waitUntil([&] { return osascript.hangingPid() != 0; }));
+    const qint64 pid = osascript.hangingPid();
+
+    source.reset();
+    EXPECT_TRUE(waitUntil([&] { return !processAlive(pid); }));
+    settle();
+    EXPECT_EQ(received.count(), 0);
+}
+
+TEST(AppleNotesSourceTest, PollingShowsARepeatedFailureOnceAndALaterSuccess)
+{
+    FakeOsascript osascript;
+    osascript.answer("", "Not authorized to send Apple events to Notes. (-1743)", 1);
+    AppleNotesSource source(note("p1"));
+    Received received;
+    const auto readsDone = [&](int runs) {
+        return waitUntil(
+            [&] { return osascript.runs() >= runs && !AppleNotesSourceProbe::reading(source); });
+    };
+
+    // The first check runs at once, without waiting for the timer.
+    source.startWatching(received.callback());
+    ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }));
+    EXPECT_EQ(received.last(), permissionMessage);
+
+    for (int runs = 2; runs <= 4; ++runs) {
+        AppleNotesSourceProbe::tick(source);
+        ASSERT_TRUE(readsDone(runs));
+    }
+    EXPECT_EQ(received.count(), 1);
+
+    // Permission granted: the next poll, here the real timer's, shows the note.
+    osascript.answer("<div><h1>Talk</h1></div><div>Hello</div>");
+    ASSERT_TRUE(waitUntil([&] { return received.count() == 2; }));
+    EXPECT_EQ(received.last(), "# Talk\n\nHello");
+
+    const int runsBefore = osascript.runs();
+    AppleNotesSourceProbe::tick(source);
+    ASSERT_TRUE(readsDone(runsBefore + 1));
+    EXPECT_EQ(received.count(), 2);
+
+    // The note is deleted: its script error replaces the text, once.
+    osascript.answer("", "Can't get note id \"p1\".", 1);
+    AppleNotesSourceProbe::tick(source);
+    ASSERT_TRUE(waitUntil([&] { return received.count() == 3; }));
+    EXPECT_EQ(received.last(), "Apple Notes: Script error: Can't get note id \"p1\".");
+}
+
+TEST(AppleNotesSourceTest, EveryWatchStartsWithTheCurrentNoteEvenWhenItIsEmpty)
+{
+    FakeOsascript osascript;
+    // What Notes holds for a new, empty note.
+    osascript.answer("<div><br></div>");
+    AppleNotesSource source(note("p1"));
+
+    Received first;
+    source.startWatching(first.callback());
+    ASSERT_TRUE(waitUntil([&] { return first.count() == 1; }));
+    EXPECT_EQ(first.last(), "");
+
+    osascript.answer("<div>Unchanged</div>");
+    AppleNotesSourceProbe::tick(source);
+    ASSERT_TRUE(waitUntil([&] { return first.count() == 2; }));
+    source.stopWatching();
+    EXPECT_FALSE(source.isWatching());
+
+    // Stopped: nothing more, and a second stop is harmless.
+    AppleNotesSourceProbe::tick(source);
+    source.stopWatching();
+
+    Received second;
+    source.startWatching(second.callback());
+    ASSERT_TRUE(waitUntil([&] { return second.count() == 1; }));
+    EXPECT_EQ(second.last(), "Unchanged");
+    settle();
+    EXPECT_EQ(first.count(), 2);
+}
+
+TEST(AppleNotesSourceTest, AReadOfANoteNoLongerSelectedIsNotShown)
+{
+    FakeOsascript osascript;
+    osascript.hang();
+    AppleNotesSource source(note("old"));
+    Received received;
+    source.startWatching(received.callback());
+    ASSERT_TRUE(waitUntil([&] { return osascript.hangingPid() != 0; }));
+
+    source.setConfiguration(note("new"));
+    osascript.stopHanging();
+    osascript.answer("<div>New note</div>");
+    const qint64 pid = osascript.hangingPid();
+    osascript.killHanging();
+    ASSERT_TRUE(waitUntil([&] { return !AppleNotesSourceProbe::reading(source); }))
+        << "stand-in " << pid << (processAlive(pid) ? " still runs" : " has ended") << " after "
+        << osascript.runs() << " run(s)";
+    settle();
+    EXPECT_EQ(received.count(), 0);
+
+    AppleNotesSourceProbe::tick(source);
+    ASSERT_TRUE(waitUntil([&] { return received.count() == 1; }));
+    EXPECT_EQ(received.last(), "New note");
+    EXPECT_TRUE(osascript.lastScript().contains("whose id is \"new\""));
+}
+
+TEST(AppleNotesSourceTest, TheSourceManagerReconfiguresARegisteredSource)
+{
+    TempHome home;
+    AppSettings settings;
+    SourceManager manager(settings);
+    auto source = std::make_shared<AppleNotesSource>();
+    manager.sources[SourceType::appleNotes] = source;
+
+    manager.updateAppleNotesConfig(note("p7"));
+    EXPECT_EQ(source->configuration(), note("p7"));
+    manager.updateAppleNotesConfig(std::nullopt);
+    EXPECT_EQ(source->configuration(), std::nullopt);
 }
 
 TEST(AppleNotesSourceTest, OpensTheAutomationListOfThePrivacySettings)

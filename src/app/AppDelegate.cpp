@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
 #include <QStringList>
@@ -39,6 +40,12 @@
 
 #include <cmath>
 #include <cstdio>
+
+namespace {
+// Off unless asked for (QT_LOGGING_RULES): a line for each periodic check of the global grabs, so
+// that a test can tell that checks went by without a word.
+Q_LOGGING_CATEGORY(lcGrabChecks, "app.cuebrow.Cuebrow.grabchecks", QtWarningMsg)
+} // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
@@ -296,6 +303,7 @@ void AppDelegate::checkAccessibility()
     // held are tried again on every check, since nothing tells when that client lets go.
     if (granted && (!m_globalInput->hasToggleShortcut() || !m_globalInput->hasPointerGestures()))
         trySetupGlobalShortcuts();
+    qCDebug(lcGrabChecks, "Checked the global grabs");
 }
 
 void AppDelegate::trySetupGlobalShortcuts()
@@ -322,13 +330,22 @@ void AppDelegate::applyPaceGrabs()
         return;
     if (!m_settings->paceShortcutsEnabled)
         m_globalInput->removePaceShortcuts();
-    else if (!m_globalInput->hasPaceShortcuts() && !m_globalInput->installPaceShortcuts())
-        printLine(
-            QStringLiteral("Failed to install the global shortcuts Ctrl+Shift+Super+Up/Down"));
     if (!m_settings->paceWheelEnabled)
         m_globalInput->removePaceWheel();
-    else if (!m_globalInput->hasPaceWheel() && !m_globalInput->installPaceWheel())
+    // Tried again on every check while other grabs are missing: a refusal is told once, until the
+    // grab is taken or switched off.
+    const bool keysRefused = m_settings->paceShortcutsEnabled &&
+                             !m_globalInput->hasPaceShortcuts() &&
+                             !m_globalInput->installPaceShortcuts();
+    if (keysRefused && !m_paceShortcutsRefused)
+        printLine(
+            QStringLiteral("Failed to install the global shortcuts Ctrl+Shift+Super+Up/Down"));
+    m_paceShortcutsRefused = keysRefused;
+    const bool wheelRefused = m_settings->paceWheelEnabled && !m_globalInput->hasPaceWheel() &&
+                              !m_globalInput->installPaceWheel();
+    if (wheelRefused && !m_paceWheelRefused)
         printLine(QStringLiteral("Failed to grab Ctrl + horizontal wheel"));
+    m_paceWheelRefused = wheelRefused;
 }
 
 void AppDelegate::updatePaceStatus()

@@ -117,13 +117,16 @@ void AppDelegate::applicationDidFinishLaunching()
     m_screenManager->preferredDisplayID = m_settings->preferredDisplayID;
     m_prompterWindow = std::make_unique<PrompterWindow>(*m_settings);
     m_prompterWindow->setScreenManager(m_screenManager.get());
-    m_prompterWindow->obsidianAppIcon = [] {
-        const std::optional<QString> path = ObsidianIntegration::system().appPath();
-        return path ? ApplicationIcon::forApplicationPath(*path) : QIcon();
-    };
-    // The one place the indicator follows the active source, from the first choice on.
+    // The one place the indicator follows the active source, from the first choice on. The note
+    // app is looked for on every choice of it: it may have been installed meanwhile.
     connect(m_sourceManager.get(), &SourceManager::activeSourceDidChange, this,
-            [this](SourceType type) { m_prompterWindow->updateSourceIndicator(type); });
+            [this](SourceType type) {
+                std::optional<QString> app;
+                if (type == SourceType::obsidian)
+                    app = ObsidianIntegration::system().appPath();
+                m_prompterWindow->updateSourceIndicator(
+                    type, app ? ApplicationIcon::forApplicationPath(*app) : QIcon());
+            });
 
     const SourceType initial = m_settings->enabledSourceTypes.contains(m_settings->activeSourceType)
                                    ? m_settings->activeSourceType
@@ -136,17 +139,14 @@ void AppDelegate::applicationDidFinishLaunching()
     connectPrompterControls();
     setupStatusItem();
 
-    QPointer<AppDelegate> self(this);
-    m_screenManager->onScreenChange = [self] {
-        if (!self)
-            return;
-        self->m_prompterWindow->updateFrame();
-        self->m_prompterWindow->rerender();
-        self->m_configWindow->rebuildScreenPopup();
+    connect(m_screenManager.get(), &ScreenManager::screenDidChange, this, [this] {
+        m_prompterWindow->updateFrame();
+        m_prompterWindow->rerender();
+        m_configWindow->rebuildScreenPopup();
         // A settings window left on a display that is gone follows the prompter.
-        if (self->m_configWindow->isVisible())
-            self->repositionConfigWindow();
-    };
+        if (m_configWindow->isVisible())
+            repositionConfigWindow();
+    });
     connect(m_sourceManager.get(), &SourceManager::contentDidUpdate, m_prompterWindow.get(),
             &PrompterWindow::updateText);
     connect(m_sourceManager.get(), &SourceManager::clipboardPasteFinished, m_sourceManager.get(),

@@ -127,7 +127,8 @@ stop_app() {
 }
 
 # An ended child stays a zombie until it is waited for, and kill -0 still reaches a zombie.
-app_ended() { [[ ! -e /proc/$app_pid ]] || grep -q '^State:[[:space:]]*Z' "/proc/$app_pid/status" 2>/dev/null; }
+process_ended() { [[ ! -e /proc/$1 ]] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
+app_ended() { process_ended "$app_pid"; }
 
 log_has() { grep -qF -- "$1" "$work/log"; }
 
@@ -254,12 +255,19 @@ start_window_manager() {
   local wm=${1:-openbox}
   command -v "$wm" >/dev/null || fail "$wm is not installed (scripts/install-deps.sh)"
   if [[ $wm == openbox ]]; then
-    openbox --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 &
+    openbox --config-file /etc/xdg/openbox/rc.xml >"$work/wm.log" 2>&1 &
   else
-    "$wm" >/dev/null 2>&1 &
+    "$wm" >"$work/wm.log" 2>&1 &
   fi
-  pids+=($!)
-  wait_for "$wm did not start" window_manager_running
+  e2e_wm_pid=$!
+  pids+=("$e2e_wm_pid")
+  wait_for "$wm did not start" window_manager_up
+}
+
+window_manager_up() {
+  window_manager_running && return 0
+  process_ended "$e2e_wm_pid" && fail "the window manager ended at its start: $(cat "$work/wm.log")"
+  return 1
 }
 
 xev_shown() { xdotool search --onlyvisible --name '^Event Tester$' | head -1 | grep .; }

@@ -3,14 +3,10 @@
 # app is asked for them (a second start), the welcome window as well as the prompter.
 set -euo pipefail
 source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
-command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps.sh)"
 
 start_private_xvfb 1512x982x24
-# Its own configuration: Super+D is "show desktop" there, whatever a user file says.
-openbox --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 &
-pids+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for "openbox did not start" wm_running >/dev/null
+# With its own configuration, in which Super+D is "show desktop".
+start_window_manager
 
 showing_desktop_off() { xprop -root _NET_SHOWING_DESKTOP | grep -q '= 0'; }
 second_start() { # $1: what for

@@ -46,11 +46,13 @@ stop_app TERM || true
 
 # 2. Auto-scroll off: still until Ctrl + wheel over the prompter moves it. Wheeled back as far,
 # it shows what it showed at the start: it did not move by itself in between.
+# The pointer goes over the text before the prompter comes: left on the pause button, where the
+# first part clicked, it would light the button up in some pictures and not in others.
 export HOME="$work/home-wheel"
 write_script
+xdotool mousemove --sync 756 150
 start_with false "$work/first2.png"
 wait_for "the prompter shows no text" shows_text "$work/c.png"
-xdotool mousemove 756 150
 xdotool keydown ctrl click 5 click 5 click 5 keyup ctrl
 wait_for "Ctrl + wheel did not move the text" moved_from "$work/c.png"
 cp "$work/now.png" "$work/d.png"

@@ -20,9 +20,10 @@ start_private_xvfb() {
   mkfifo "$fifo"
   # Xvfb picks the free display itself and writes its number to the descriptor once it accepts
   # clients, so parallel starts can never settle on the same display.
-  # -noreset: by default the server resets when its last client goes, and a client that connects
-  # during the reset is refused; the check below is such a last client, and the program started
-  # next (a window manager, the app) came in that gap now and then on a busy machine.
+  # -noreset: by default the server resets when its last client goes, forgetting what a client
+  # set (monitors, a background) and refusing a client that connects meanwhile; the check below
+  # is such a last client, and the program started next (a window manager, the app) came in that
+  # gap now and then on a busy machine.
   Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset "$@" 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
   local number=""

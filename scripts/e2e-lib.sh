@@ -39,6 +39,21 @@
 #   put_support_file NAME      writes standard input to that file, making its folder
 #   past_welcome [MEMBERS]     a config.json past the first-run window, so that the prompter is
 #                              what starts; MEMBERS are more JSON members (', "width": 600')
+#   put_long_script            a clipboard-content.md long enough to need scrolling
+#   setting_is KEY VALUE       config.json's member KEY is VALUE now
+#   expect_setting KEY VALUE WHAT
+#                              waits until it is, else fails with what WHAT did
+#   start_window_manager [WM]  starts WM (default openbox, with its own configuration whatever a
+#                              user file says) on $DISPLAY and waits until it manages the screen
+#   start_xev [EVENTS..]       another client (xev, logging -event EVENTS to $work/xev.log) at
+#                              400x300+100+500, focused and under the pointer, away from the
+#                              prompter; sets xev_window
+#   xev_presses                how many button presses xev was sent
+#   shot FILE                  the prompter's area (450 x 256, centred at the top of a 1512 wide
+#                              screen) as it is shown now
+#   differing_pixels A B       how many pixels differ between pictures A and B
+#   moved_from FILE            that area differs from FILE by more than 500 pixels (the picture
+#                              of now is in $work/now.png)
 : "${CUEBROW_BIN:?}" "${CUEBROW_SOURCE_DIR:?}"
 source "$CUEBROW_SOURCE_DIR/scripts/xvfb-lib.sh"
 source "$CUEBROW_SOURCE_DIR/scripts/folders-lib.sh"
@@ -112,7 +127,8 @@ stop_app() {
 }
 
 # An ended child stays a zombie until it is waited for, and kill -0 still reaches a zombie.
-app_ended() { [[ ! -e /proc/$app_pid ]] || grep -q '^State:[[:space:]]*Z' "/proc/$app_pid/status" 2>/dev/null; }
+process_ended() { [[ ! -e /proc/$1 ]] || grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
+app_ended() { process_ended "$app_pid"; }
 
 log_has() { grep -qF -- "$1" "$work/log"; }
 
@@ -222,3 +238,54 @@ past_welcome() {
   mkdir -p "$(data_folder)"
   echo "{\"hasCompletedOnboarding\": true ${1:-}}" | put_support_file config.json
 }
+
+put_long_script() {
+  local i
+  for i in $(seq 1 80); do echo "Line $i of the talk, long enough to need scrolling."; echo; done |
+    put_support_file clipboard-content.md
+}
+
+setting_is() { [[ "$(json_value "$(support_file config.json)" "$1")" == "$2" ]]; }
+
+expect_setting() { wait_for "$3: $1 is not $2" setting_is "$1" "$2"; }
+
+window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+start_window_manager() {
+  local wm=${1:-openbox}
+  command -v "$wm" >/dev/null || fail "$wm is not installed (scripts/install-deps.sh)"
+  if [[ $wm == openbox ]]; then
+    openbox --config-file /etc/xdg/openbox/rc.xml >"$work/wm.log" 2>&1 &
+  else
+    "$wm" >"$work/wm.log" 2>&1 &
+  fi
+  e2e_wm_pid=$!
+  pids+=("$e2e_wm_pid")
+  wait_for "$wm did not start" window_manager_up
+}
+
+window_manager_up() {
+  window_manager_running && return 0
+  process_ended "$e2e_wm_pid" && fail "the window manager ended at its start: $(cat "$work/wm.log")"
+  return 1
+}
+
+xev_shown() { xdotool search --onlyvisible --name '^Event Tester$' | head -1 | grep .; }
+
+start_xev() {
+  local events=() event
+  for event in "${@:-button}"; do events+=(-event "$event"); done
+  xev -geometry 400x300+100+500 "${events[@]}" >"$work/xev.log" 2>&1 &
+  pids+=($!)
+  xev_window=$(wait_for "xev did not start" xev_shown)
+  xdotool mousemove --sync 300 650
+  xdotool windowfocus --sync "$xev_window"
+}
+
+xev_presses() { grep -c '^ButtonPress event' "$work/xev.log" || true; }
+
+shot() { import -window root "$work/screen.png" && convert "$work/screen.png" -crop 450x256+531+0 +repage "$1"; }
+
+differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
+
+moved_from() { shot "$work/now.png" && (($(differing_pixels "$1" "$work/now.png") > 500)); }

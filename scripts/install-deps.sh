@@ -15,6 +15,8 @@ packages=(
   fonts-inter fonts-jetbrains-mono fonts-noto-color-emoji fonts-dejavu-core
   # running without a desktop, and end-to-end tests
   xvfb xauth xdotool x11-utils imagemagick
+  # xwd: pictures of one window quick enough to catch a flash that shows for a moment
+  x11-apps
   # checking the installed desktop entry and AppStream data
   desktop-file-utils
   appstream

@@ -20,7 +20,11 @@ start_private_xvfb() {
   mkfifo "$fifo"
   # Xvfb picks the free display itself and writes its number to the descriptor once it accepts
   # clients, so parallel starts can never settle on the same display.
-  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp "$@" 3>"$fifo" >/dev/null 2>&1 &
+  # -noreset: by default the server resets when its last client goes, forgetting what a client
+  # set (monitors, a background) and refusing a client that connects meanwhile; the check below
+  # is such a last client, and the program started next (a window manager, the app) came in that
+  # gap now and then on a busy machine.
+  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset "$@" 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
   local number=""
   read -r -t "$limit" number <"$fifo" || true

@@ -31,6 +31,7 @@
 #include <QCoreApplication>
 #include <QFutureWatcher>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
 #include <QStringList>
@@ -39,6 +40,12 @@
 
 #include <cmath>
 #include <cstdio>
+
+namespace {
+// Off unless asked for (QT_LOGGING_RULES): a line for each periodic check of the global grabs, so
+// that a test can tell that checks went by without a word.
+Q_LOGGING_CATEGORY(lcGrabChecks, "app.cuebrow.Cuebrow.grabchecks", QtWarningMsg)
+} // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
@@ -110,13 +117,16 @@ void AppDelegate::applicationDidFinishLaunching()
     m_screenManager->preferredDisplayID = m_settings->preferredDisplayID;
     m_prompterWindow = std::make_unique<PrompterWindow>(*m_settings);
     m_prompterWindow->setScreenManager(m_screenManager.get());
-    m_prompterWindow->obsidianAppIcon = [] {
-        const std::optional<QString> path = ObsidianIntegration::system().appPath();
-        return path ? ApplicationIcon::forApplicationPath(*path) : QIcon();
-    };
-    // The one place the indicator follows the active source, from the first choice on.
+    // The one place the indicator follows the active source, from the first choice on. The note
+    // app is looked for on every choice of it: it may have been installed meanwhile.
     connect(m_sourceManager.get(), &SourceManager::activeSourceDidChange, this,
-            [this](SourceType type) { m_prompterWindow->updateSourceIndicator(type); });
+            [this](SourceType type) {
+                std::optional<QString> app;
+                if (type == SourceType::obsidian)
+                    app = ObsidianIntegration::system().appPath();
+                m_prompterWindow->updateSourceIndicator(
+                    type, app ? ApplicationIcon::forApplicationPath(*app) : QIcon());
+            });
 
     const SourceType initial = m_settings->enabledSourceTypes.contains(m_settings->activeSourceType)
                                    ? m_settings->activeSourceType
@@ -129,17 +139,14 @@ void AppDelegate::applicationDidFinishLaunching()
     connectPrompterControls();
     setupStatusItem();
 
-    QPointer<AppDelegate> self(this);
-    m_screenManager->onScreenChange = [self] {
-        if (!self)
-            return;
-        self->m_prompterWindow->updateFrame();
-        self->m_prompterWindow->rerender();
-        self->m_configWindow->rebuildScreenPopup();
+    connect(m_screenManager.get(), &ScreenManager::screenDidChange, this, [this] {
+        m_prompterWindow->updateFrame();
+        m_prompterWindow->rerender();
+        m_configWindow->rebuildScreenPopup();
         // A settings window left on a display that is gone follows the prompter.
-        if (self->m_configWindow->isVisible())
-            self->repositionConfigWindow();
-    };
+        if (m_configWindow->isVisible())
+            repositionConfigWindow();
+    });
     connect(m_sourceManager.get(), &SourceManager::contentDidUpdate, m_prompterWindow.get(),
             &PrompterWindow::updateText);
     connect(m_sourceManager.get(), &SourceManager::clipboardPasteFinished, m_sourceManager.get(),
@@ -296,6 +303,7 @@ void AppDelegate::checkAccessibility()
     // held are tried again on every check, since nothing tells when that client lets go.
     if (granted && (!m_globalInput->hasToggleShortcut() || !m_globalInput->hasPointerGestures()))
         trySetupGlobalShortcuts();
+    qCDebug(lcGrabChecks, "Checked the global grabs");
 }
 
 void AppDelegate::trySetupGlobalShortcuts()
@@ -322,13 +330,22 @@ void AppDelegate::applyPaceGrabs()
         return;
     if (!m_settings->paceShortcutsEnabled)
         m_globalInput->removePaceShortcuts();
-    else if (!m_globalInput->hasPaceShortcuts() && !m_globalInput->installPaceShortcuts())
-        printLine(
-            QStringLiteral("Failed to install the global shortcuts Ctrl+Shift+Super+Up/Down"));
     if (!m_settings->paceWheelEnabled)
         m_globalInput->removePaceWheel();
-    else if (!m_globalInput->hasPaceWheel() && !m_globalInput->installPaceWheel())
+    // Tried again on every check while other grabs are missing: a refusal is told once, until the
+    // grab is taken or switched off.
+    const bool keysRefused = m_settings->paceShortcutsEnabled &&
+                             !m_globalInput->hasPaceShortcuts() &&
+                             !m_globalInput->installPaceShortcuts();
+    if (keysRefused && !m_paceShortcutsRefused)
+        printLine(
+            QStringLiteral("Failed to install the global shortcuts Ctrl+Shift+Super+Up/Down"));
+    m_paceShortcutsRefused = keysRefused;
+    const bool wheelRefused = m_settings->paceWheelEnabled && !m_globalInput->hasPaceWheel() &&
+                              !m_globalInput->installPaceWheel();
+    if (wheelRefused && !m_paceWheelRefused)
         printLine(QStringLiteral("Failed to grab Ctrl + horizontal wheel"));
+    m_paceWheelRefused = wheelRefused;
 }
 
 void AppDelegate::updatePaceStatus()

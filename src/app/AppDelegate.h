@@ -153,5 +153,7 @@ private:
     // Whether a refusal of the grabs was told, so that it is told once and so is their return.
     bool m_toggleShortcutRefused = false;
     bool m_pointerGesturesRefused = false;
+    bool m_paceShortcutsRefused = false;
+    bool m_paceWheelRefused = false;
     QString m_screenshotPath;
 };

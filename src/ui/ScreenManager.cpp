@@ -71,7 +71,7 @@ ScreenManager::ScreenManager(std::unique_ptr<ScreenList> screens, QObject *paren
     , m_screens(std::move(screens))
 {
     // The connection dies with the manager, so a change after it is gone does nothing.
-    connect(m_screens.get(), &ScreenList::changed, this, &ScreenManager::handleScreenChange);
+    connect(m_screens.get(), &ScreenList::changed, this, &ScreenManager::screenDidChange);
 }
 
 ScreenManager::~ScreenManager() = default;
@@ -101,12 +101,4 @@ ScreenInfo ScreenManager::preferredScreen() const
 std::vector<ScreenInfo> ScreenManager::screens() const
 {
     return m_screens->screens();
-}
-
-void ScreenManager::handleScreenChange()
-{
-    emit screenDidChange();
-    // A copy, so that a callback replacing itself runs to its end.
-    if (const std::function<void()> callback = onScreenChange)
-        callback();
 }

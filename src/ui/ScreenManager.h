@@ -7,7 +7,6 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -76,15 +75,9 @@ public:
     explicit ScreenManager(std::unique_ptr<ScreenList> screens, QObject *parent = nullptr);
     ~ScreenManager() override;
 
-    static constexpr const char *screenDidChangeNotification = "ScreenManagerScreenDidChange";
-
     // The pinned display; absent means automatic. Never cleared by the manager itself, so an
     // unplugged pin is chosen again when it comes back.
     std::optional<std::uint32_t> preferredDisplayID;
-
-    // Called after every change of the arrangement, after `screenDidChange()`; replaced on
-    // assignment.
-    std::function<void()> onScreenChange;
 
     // The pinned display, else the built-in one, else the primary, else the first, else a
     // default description with empty geometry. Never fails.
@@ -94,10 +87,9 @@ public:
     std::vector<ScreenInfo> screens() const;
 
 signals:
+    // After every change of the arrangement, once.
     void screenDidChange();
 
 private:
-    void handleScreenChange();
-
     std::unique_ptr<ScreenList> m_screens;
 };

@@ -2,6 +2,7 @@
 
 #include "analytics/TelemetryDeckClient.h"
 #include "settings/AppSettings.h"
+#include "support/OfflineTelemetry.h"
 #include "support/ScopedEnv.h"
 #include "support/TempHome.h"
 
@@ -58,13 +59,7 @@ struct RecorderFixture
 {
     TempHome home;
     QTemporaryDir prefs;
-    TelemetryDeckClient client{[this] {
-        TelemetryDeckClient::Options options;
-        options.settingsFile = prefs.filePath(QStringLiteral("prefs.ini"));
-        options.endpoint = QUrl(QStringLiteral("http://127.0.0.1:9/v2/"));
-        options.startTimer = false;
-        return options;
-    }()};
+    TelemetryDeckClient client{offlineTelemetryOptions(prefs)};
 
     QString logPath() const { return home.dataFolder() + QStringLiteral("/analytics.json"); }
 

@@ -3,6 +3,7 @@
 
 #include "settings/AppSettings.h"
 #include "sources/applenotes/AppleNotesSource.h"
+#include "sources/obsidian/ObsidianSource.h"
 #include "sources/SourceManager.h"
 #include "ui/controls/TrafficLightCloseButton.h"
 #include "ui/onboarding/OnboardingWindow.h"
@@ -70,6 +71,21 @@ protected:
         launch();
         ASSERT_TRUE(testwait::until(
             [&] { return prompter->findChild<ScriptView *>()->maximumScrollPosition() > 300; }));
+    }
+
+    // Launches with every grab held by another client, from the start (the factory hands the
+    // fake over before launch), and standard output captured.
+    FakeGlobalInput *launchWithGrabsRefused()
+    {
+        GlobalInput::setFactoryForTesting([this] {
+            auto input = std::make_unique<FakeGlobalInput>();
+            input->refuseGrabs = true;
+            fakes.globalInput = input.get();
+            return input;
+        });
+        testing::internal::CaptureStdout();
+        launch();
+        return fakes.globalInput;
     }
 
     double position() const { return prompter->findChild<ScriptView *>()->scrollPosition(); }
@@ -232,23 +248,36 @@ TEST_F(ObsidianShell, PasteSwitchesToTheClipboardAndKeepsTheTextWhenItHoldsNone)
     ASSERT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "# From the vault"; }));
     ASSERT_EQ(prompter->findChild<QLabel *>("prompter_sourceLabel")->text(), "OBSIDIAN");
 
+    QSignalSpy updates(delegate->sourceManager(), &SourceManager::contentDidUpdate);
     fakes.clipboard.text.reset(); // an image, say
     QTest::keyClick(prompter, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(delegate->settings().activeSourceType, SourceType::clipboard);
     EXPECT_EQ(configFile()["activeSourceType"], "clipboard");
     EXPECT_EQ(prompter->findChild<QLabel *>("prompter_sourceLabel")->text(), "CLIP · Ctrl+V");
-    QTest::qWait(1500); // longer than the vault's poll: nothing else reaches the prompter
     EXPECT_EQ(prompter->lastRawContent(), "# From the vault");
+    // The vault is no longer watched: a change there reaches nothing.
+    const auto *vault = dynamic_cast<const ObsidianSource *>(
+        delegate->sourceManager()->sources.at(SourceType::obsidian).get());
+    ASSERT_NE(vault, nullptr);
+    EXPECT_FALSE(vault->isWatching());
+    fakes.home.writeFile(TempHome::dataFile("cuebrow-content.md"), "# Changed in the vault");
 
     fakes.clipboard.text = QStringLiteral("Pasted *script*");
     QTest::keyClick(prompter, Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "Pasted *script*"; }));
     EXPECT_EQ(fakes.home.readFile(TempHome::dataFile("clipboard-content.md")), "Pasted *script*");
 
+    // Pastes are taken in order: once a later Ctrl+V's text is shown, a Ctrl+Shift+V before it
+    // would have been too.
     fakes.clipboard.text = QStringLiteral("Not this");
     QTest::keyClick(prompter, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    QTest::qWait(100);
-    EXPECT_EQ(prompter->lastRawContent(), "Pasted *script*") << "Ctrl+Shift+V does not paste";
+    fakes.clipboard.text = QStringLiteral("Then this");
+    QTest::keyClick(prompter, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "Then this"; }));
+    for (const QList<QVariant> &update : updates) {
+        EXPECT_NE(update.at(0).toString(), "Not this") << "Ctrl+Shift+V does not paste";
+        EXPECT_NE(update.at(0).toString(), "# Changed in the vault");
+    }
 }
 
 TEST_F(Shell, CtrlVInATextFieldOfACuebrowWindowPastesIntoThePrompterOnly)
@@ -320,15 +349,7 @@ TEST_F(Shell, TrustPollInstallsTheGrabsOnceAndNeverRemovesThem)
 // "Try Again" in the settings installs whatever is not held yet and says what Cuebrow has now.
 TEST_F(Shell, TryAgainInstallsWhatIsMissingAndSaysWhatCuebrowHasNow)
 {
-    GlobalInput::setFactoryForTesting([this] {
-        auto input = std::make_unique<FakeGlobalInput>();
-        input->refuseGrabs = true;
-        fakes.globalInput = input.get();
-        return input;
-    });
-    testing::internal::CaptureStdout();
-    launch();
-    FakeGlobalInput *input = fakes.globalInput;
+    FakeGlobalInput *input = launchWithGrabsRefused();
     ASSERT_FALSE(input->hasPointerGestures() || input->hasToggleShortcut());
     PermissionManager::setTrustCheckForTesting([input] { return input->access; });
 
@@ -385,16 +406,8 @@ TEST_F(Shell, TryAgainInstallsWhatIsMissingAndSaysWhatCuebrowHasNow)
 
 TEST_F(Shell, RefusedGrabsAreReportedAndTriedAgainOnTheNextGrant)
 {
-    testing::internal::CaptureStdout();
     fakes.accessAtLaunch = true;
-    // The factory hands over the fake before launch; refuse from the start.
-    GlobalInput::setFactoryForTesting([this] {
-        auto input = std::make_unique<FakeGlobalInput>();
-        input->refuseGrabs = true;
-        fakes.globalInput = input.get();
-        return input;
-    });
-    launch();
+    launchWithGrabsRefused();
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("Failed to create scroll event tap\n"), std::string::npos) << output;
     FakeGlobalInput *input = fakes.globalInput;
@@ -413,15 +426,7 @@ TEST_F(Shell, RefusedGrabsAreReportedAndTriedAgainOnTheNextGrant)
 // while they are missing, tells the refusal once and their return once.
 TEST_F(Shell, GrabsRefusedAtStartAreTakenOnceTheirHolderLetsGo)
 {
-    GlobalInput::setFactoryForTesting([this] {
-        auto input = std::make_unique<FakeGlobalInput>();
-        input->refuseGrabs = true;
-        fakes.globalInput = input.get();
-        return input;
-    });
-    testing::internal::CaptureStdout();
-    launch();
-    FakeGlobalInput *input = fakes.globalInput;
+    FakeGlobalInput *input = launchWithGrabsRefused();
     ASSERT_NE(input, nullptr);
     delegate->accessibilityPollTimer()->setInterval(10);
     ASSERT_TRUE(testwait::until([&] { return input->pointerGestureInstalls >= 4; }))
@@ -442,6 +447,9 @@ TEST_F(Shell, GrabsRefusedAtStartAreTakenOnceTheirHolderLetsGo)
     };
     EXPECT_EQ(count("Failed to create scroll event tap\n"), 1u) << output;
     EXPECT_EQ(count("Failed to install the global shortcut Ctrl+Shift+Super+T\n"), 1u) << output;
+    EXPECT_EQ(count("Failed to install the global shortcuts Ctrl+Shift+Super+Up/Down\n"), 1u)
+        << output;
+    EXPECT_EQ(count("Failed to grab Ctrl + horizontal wheel\n"), 1u) << output;
     EXPECT_EQ(count("The global gestures (Ctrl + Scroll, Ctrl + click) work again\n"), 1u)
         << output;
     EXPECT_EQ(count("The global shortcut Ctrl+Shift+Super+T works again\n"), 1u) << output;

@@ -5,6 +5,7 @@
 #include "settings/AppSettings.h"
 #include "sources/SourceManager.h"
 #include "support/FakeObsidianIntegration.h"
+#include "support/OfflineTelemetry.h"
 #include "support/TempHome.h"
 #include "support/Wait.h"
 #include "ui/onboarding/OnboardingWindow.h"
@@ -23,13 +24,7 @@ struct RecorderFixture
 {
     TempHome home;
     QTemporaryDir prefs;
-    TelemetryDeckClient client{[this] {
-        TelemetryDeckClient::Options options;
-        options.settingsFile = prefs.filePath(QStringLiteral("prefs.ini"));
-        options.endpoint = QUrl(QStringLiteral("http://127.0.0.1:9/v2/"));
-        options.startTimer = false;
-        return options;
-    }()};
+    TelemetryDeckClient client{offlineTelemetryOptions(prefs)};
     Analytics analytics{[this] {
         Analytics::Options options;
         options.logPath = home.path() + QStringLiteral("/analytics.json");

@@ -9,14 +9,10 @@ start_private_xvfb 1512x982x24
 
 # Starts cuebrow, waits until it has launched, and ends it with SIGTERM; its output is in $work/log.
 run_once() {
-  "$CUEBROW_BIN" >"$work/log" 2>&1 &
-  app_pid=$!
-  for _ in $(seq 1 200); do grep -q 'environment_snapshot' "$work/log" && break; sleep 0.05; done
-  grep -q 'environment_snapshot' "$work/log" || fail "cuebrow did not finish launching"
-  kill -TERM "$app_pid"
+  start_app
+  wait_for "cuebrow did not finish launching" log_has 'environment_snapshot'
   local status=0
-  wait "$app_pid" || status=$?
-  app_pid=
+  stop_app || status=$?
   [[ $status -eq 0 ]] || fail "SIGTERM ended cuebrow with status $status"
 }
 

@@ -3,100 +3,74 @@
 # taken as soon as that client goes, said once, and then work, also with AltGr held.
 set -euo pipefail
 source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
-waitfor() { # $1: tries of 0.1 s, then the command
-  local tries=$1
-  shift
-  for _ in $(seq 1 "$tries"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps.sh)"
 
 start_private_xvfb 1512x982x24
-openbox >/dev/null 2>&1 &
-pids+=($!)
-waitfor 50 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window' \
-  || fail "openbox did not start"
+start_window_manager
 xmodmap -pm | grep -q 'mod5.*ISO_Level3_Shift' || fail "AltGr is not on a modifier here"
 
-# Each run has a home and a runtime folder of its own, so both run on this display.
-make_home() { # $1: name
-  mkdir -p "$work/$1/runtime"
-  chmod 700 "$work/$1/runtime"
-  HOME="$work/$1/home" past_welcome
-}
-make_home holder
-make_home app
-for i in $(seq 1 80); do echo "Line $i of the talk, long enough to need scrolling."; echo; done \
-  | HOME="$work/app/home" put_support_file clipboard-content.md
-config=$(HOME="$work/app/home" support_file config.json)
-auto_scroll() {
-  node -e 'process.stdout.write(String(JSON.parse(require("fs").readFileSync(process.argv[1],
-    "utf8")).autoScrollEnabled))' "$config"
-}
-expect_auto_scroll() { # $1: true or false, $2: what did it
-  waitfor 50 bash -c "[[ \$(node -e 'process.stdout.write(String(JSON.parse(require(\"fs\")
-    .readFileSync(process.argv[1], \"utf8\")).autoScrollEnabled))' \"$config\") == $1 ]]" \
-    || fail "$2: autoScrollEnabled is $(auto_scroll), not $1"
-}
+# The holder has a home and a runtime folder of its own, so both run on this display; the app
+# under test has the usual ones.
+holder_home="$work/holder/home"
+mkdir -m 700 -p "$work/holder/runtime"
+HOME=$holder_home past_welcome
+past_welcome
+put_long_script
 
-HOME="$work/holder/home" XDG_RUNTIME_DIR="$work/holder/runtime" "$CUEBROW_BIN" >"$work/holder.log" 2>&1 &
+HOME=$holder_home XDG_RUNTIME_DIR="$work/holder/runtime" "$CUEBROW_BIN" >"$work/holder.log" 2>&1 &
 holder_pid=$!
 pids+=("$holder_pid")
-# The prompter: a visible Cuebrow window as wide as the settings say.
-prompter_window() {
-  local w
-  for w in $(xdotool search --onlyvisible --name '^Cuebrow$' 2>/dev/null); do
-    xdotool getwindowgeometry "$w" | grep -q 'Geometry: 450x' && { echo "$w"; return 0; }
-  done
-  return 1
-}
-waitfor 100 prompter_window >/dev/null || fail "the first Cuebrow did not come up"
-waitfor 50 bash -c "! grep -q 'Failed to create scroll event tap' '$work/holder.log'" \
-  || fail "the first Cuebrow could not take the gestures"
+wait_for "the first Cuebrow did not come up" app_window prompter "$holder_pid" >/dev/null
+grep -q 'Failed to create scroll event tap' "$work/holder.log" &&
+  fail "the first Cuebrow could not take the gestures"
 
-HOME="$work/app/home" XDG_RUNTIME_DIR="$work/app/runtime" "$CUEBROW_BIN" >"$work/log" 2>&1 &
-app_pid=$!
-waitfor 100 grep -q 'Failed to create scroll event tap' "$work/log" \
-  || fail "grabs held by another client were not reported"
-grep -q 'Failed to install the global shortcut' "$work/log" || fail "the shortcut was not refused"
+# Each periodic check of the grabs writes a line, so that the test can tell checks went by.
+QT_LOGGING_RULES="app.cuebrow.Cuebrow.grabchecks.debug=true" start_app
+checks() { grep -c 'Checked the global grabs' "$work/log" || true; }
+more_checks_than() { (($(checks) > $1)); }
+told() { grep -c "$1" "$work/log" || true; }
+wait_for "grabs held by another client were not reported" log_has 'Failed to create scroll event tap'
+log_has 'Failed to install the global shortcut' || fail "the shortcut was not refused"
+# Two checks tried again in vain, and said nothing more.
+checked=$(checks)
+wait_for "the grabs were not checked again" more_checks_than $((checked + 1))
+for refusal in 'Failed to create scroll event tap' 'Failed to install the global shortcut ' \
+  'Failed to install the global shortcuts Ctrl+Shift+Super+Up/Down' 'Failed to grab Ctrl + horizontal wheel'; do
+  (($(told "$refusal") == 1)) || fail "\"$refusal\" was told $(told "$refusal") times, not once"
+done
 
 # The holder goes; within a check or two the gestures are this run's, and it says so once.
 kill "$holder_pid"
 wait "$holder_pid" || true
-waitfor 100 grep -q 'The global gestures (Ctrl + Scroll, Ctrl + click) work again' "$work/log" \
-  || fail "the gestures did not come back after their holder went"
-waitfor 50 grep -q 'The global shortcut Ctrl+Shift+Super+T works again' "$work/log" \
-  || fail "the shortcut did not come back after its holder went"
-sleep 3 # two more checks: nothing more is said
-[[ $(grep -c 'Failed to create scroll event tap' "$work/log") -eq 1 ]] || fail "the refusal was told more than once"
-[[ $(grep -c 'work again' "$work/log") -eq 1 ]] || fail "the return was told more than once"
+wait_for "the gestures did not come back after their holder went" \
+  log_has 'The global gestures (Ctrl + Scroll, Ctrl + click) work again'
+wait_for "the shortcut did not come back after its holder went" \
+  log_has 'The global shortcut Ctrl+Shift+Super+T works again'
+checked=$(checks)
+wait_for "the grabs were not checked again" more_checks_than $((checked + 1))
+for back in 'work again' 'works again'; do
+  (($(told "$back") == 1)) || fail "\"$back\" was told $(told "$back") times, not once"
+done
+(($(told 'Failed to create scroll event tap') == 1)) || fail "the refusal was told again"
 
 # Another client under the pointer; the gestures reach Cuebrow, not it.
-xev -geometry 400x300+100+500 -event button >"$work/xev.log" 2>&1 &
-pids+=($!)
-waitfor 50 bash -c 'xdotool search --name "^Event Tester$" >/dev/null' || fail "xev did not start"
-xdotool mousemove 300 650
-sleep 0.5
-presses() { grep -c '^ButtonPress event' "$work/xev.log" || true; }
-prompter=$(prompter_window) || fail "no prompter window"
-before=$(presses)
-import -window "$prompter" "$work/a.png"
+wait_for "the prompter did not appear" app_window prompter >/dev/null
+start_xev button
+before=$(xev_presses)
+shot "$work/a.png"
 xdotool keydown ctrl keydown ISO_Level3_Shift click 5 click 5 click 5 keyup ISO_Level3_Shift keyup ctrl
-sleep 0.7
-import -window "$prompter" "$work/b.png"
-moved=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1 || true)
-[[ "$moved" -gt 500 ]] || fail "Ctrl + AltGr + wheel did not scroll the prompter ($moved pixels differ)"
-[[ $(presses) -eq $before ]] || fail "the client received the Ctrl + AltGr + wheel"
-[[ $(auto_scroll) == false ]] || fail "auto-scroll is on at the start"
+wait_for "Ctrl + AltGr + wheel did not scroll the prompter" moved_from "$work/a.png"
+setting_is autoScrollEnabled false || fail "auto-scroll is on at the start"
 xdotool keydown ctrl click 3 keyup ctrl
-expect_auto_scroll true "Ctrl + right click"
+expect_setting autoScrollEnabled true "Ctrl + right click"
 xdotool keydown ctrl keydown ISO_Level3_Shift click 3 keyup ISO_Level3_Shift keyup ctrl
-expect_auto_scroll false "Ctrl + AltGr + right click"
+expect_setting autoScrollEnabled false "Ctrl + AltGr + right click"
 xdotool key ctrl+shift+super+t
-expect_auto_scroll true "Ctrl+Shift+Super+T"
-[[ $(presses) -eq $before ]] || fail "the client received a Ctrl + click"
+expect_setting autoScrollEnabled true "Ctrl+Shift+Super+T"
+# A plain click does reach the client; whatever else it was sent arrived before it.
+xdotool click 1
+more_presses_than() { (($(xev_presses) > $1)); }
+wait_for "a plain click did not reach the client" more_presses_than "$before"
+(($(xev_presses) == before + 1)) || fail "the client received a Ctrl + AltGr + wheel or a Ctrl + click"
 
-kill "$app_pid"
-wait "$app_pid" || fail "cuebrow did not end cleanly"
-app_pid=
+stop_app || fail "cuebrow did not end cleanly"
 echo "gestures-return: ok"

@@ -7,18 +7,12 @@ source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 
 start_private_xvfb 1512x982x24
 past_welcome
-for i in $(seq 1 80); do echo "Line $i of the talk, long enough to need scrolling."; echo; done |
-  put_support_file clipboard-content.md
+put_long_script
 config=$(support_file config.json)
 
-pace_is() { [[ "$(json_value "$config" wordsPerMinute)" == "$1" ]]; }
 expect_pace() { # $1: words per minute, $2: what did it
-  wait_for "$2: wordsPerMinute is not $1" pace_is "$1"
+  expect_setting wordsPerMinute "$1" "$2"
 }
-# The prompter's area (450 x 256, centred at the top) as it is shown now, into $1.
-shot() { import -window root "$work/screen.png" && convert "$work/screen.png" -crop 450x256+531+0 +repage "$1"; }
-differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-moved_from() { shot "$work/now.png" && (($(differing_pixels "$1" "$work/now.png") > 500)); }
 # What the other client was sent: presses of Up, and of the horizontal wheel.
 up_presses() { grep -A2 '^KeyPress event' "$work/xev.log" | grep -c 'keysym 0xff52, Up)' || true; }
 sideways_presses() { grep -A2 '^ButtonPress event' "$work/xev.log" | grep -c 'button [67],' || true; }
@@ -29,30 +23,30 @@ start_app
 wait_for "the prompter did not appear" app_window prompter >/dev/null
 log_has 'Failed to install the global shortcuts Ctrl+Shift+Super+Up/Down' &&
   fail "the pace keys were refused"
+start_xev button keyboard
 
-# Another client, focused, under the pointer and away from the prompter.
-xev -geometry 400x300+100+500 -event button -event keyboard >"$work/xev.log" 2>&1 &
-pids+=($!)
-xev_shown() { xdotool search --onlyvisible --name '^Event Tester$' | head -1 | grep .; }
-xev_window=$(wait_for "xev did not start" xev_shown)
-xdotool mousemove 300 650
-xdotool windowfocus --sync "$xev_window"
+# The new pace flashes in the prompter for a moment only, shorter than a busy machine may take
+# for one picture of the screen: xwd (quick, one window) takes pictures of the prompter one after
+# another from before the key on, and keeps the first that differs from the one before it.
+watch_prompter() { # $1: the prompter's window
+  xwd -silent -id "$1" -out "$work/before.xwd" || return
+  : >"$work/watching"
+  until [[ -e "$work/changed.xwd" ]]; do
+    xwd -silent -id "$1" -out "$work/frame.xwd" 2>/dev/null || continue
+    cmp -s "$work/frame.xwd" "$work/before.xwd" || mv "$work/frame.xwd" "$work/changed.xwd"
+  done
+}
 
 # 1. The keys and the horizontal wheel step the pace from the saved 100, and it shows.
-shot "$work/a.png"
+prompter=$(app_window prompter) || fail "the prompter is gone"
+watch_prompter "$prompter" &
+pids+=($!)
+wait_for "no picture of the prompter" test -e "$work/watching"
 xdotool key ctrl+shift+super+Up
 expect_pace 105 "Ctrl+Shift+Super+Up"
-[[ "$(json_value "$config" paceInWordsPerMinute)" == true ]] || fail "the pace is not in force"
-# The flash is shown for about a second: on a busy machine the first look may come after it. Each
-# further look steps down and up again (back at 105), which shows the flash anew.
-flash_seen_again() {
-  xdotool key ctrl+shift+super+Down ctrl+shift+super+Up
-  moved_from "$work/a.png"
-}
-moved_from "$work/a.png" ||
-  wait_for "the new pace did not show in the prompter" flash_seen_again
-expect_pace 105 "Ctrl+Shift+Super+Down and Up"
-[[ -n "${CUEBROW_E2E_KEEP:-}" ]] && cp "$work/now.png" "$CUEBROW_E2E_KEEP/pace-flash.png"
+setting_is paceInWordsPerMinute true || fail "the pace is not in force"
+wait_for "the new pace did not show in the prompter" test -e "$work/changed.xwd"
+[[ -n "${CUEBROW_E2E_KEEP:-}" ]] && convert "xwd:$work/changed.xwd" "$CUEBROW_E2E_KEEP/pace-flash.png"
 xdotool key ctrl+shift+super+Down ctrl+shift+super+Down
 expect_pace 95 "Ctrl+Shift+Super+Down"
 xdotool keydown ctrl click 7 click 7 click 7 keyup ctrl
@@ -80,4 +74,4 @@ xdotool key ctrl+shift+super+Up
 wait_for "switched off, Ctrl+Shift+Super+Up did not reach the client" more_up_presses_than 1
 xdotool keydown ctrl click 7 keyup ctrl
 wait_for "switched off, Ctrl + wheel right did not reach the client" more_sideways_presses_than 1
-pace_is 105 || fail "switched off, the pace still changed"
+setting_is wordsPerMinute 105 || fail "switched off, the pace still changed"

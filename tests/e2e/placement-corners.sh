@@ -67,8 +67,7 @@ run_case() { # $1: mode name
   echo "ok: $mode"
 }
 
-# -noreset: the server would forget the background once xsetroot leaves.
-start_private_xvfb 1512x982x24 -noreset
+start_private_xvfb 1512x982x24
 xsetroot -solid '#00ff00'
 
 run_case "without a compositor"

@@ -24,8 +24,7 @@ start_display() {
   local size=$1
   shift
   [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null || true
-  # -noreset: the server forgets the monitors set below when its last client leaves.
-  start_private_xvfb "${size}x24" -noreset
+  start_private_xvfb "${size}x24"
   local monitor
   for monitor in "$@"; do
     IFS=: read -r name geometry output <<<"$monitor"

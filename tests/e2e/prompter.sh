@@ -21,17 +21,11 @@ start_with() { # $1: autoScrollEnabled, $2: screenshot file
   wait_for "no screenshot was written" test -s "$2"
 }
 
-# The prompter's area on the 1512-point-wide screen (450 wide, centred, 256 high at the top),
-# as it is shown now, into $1.
-shot() { import -window root "$work/screen.png" && convert "$work/screen.png" -crop 450x256+531+0 +repage "$1"; }
-differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 # The script is on screen: the prompter's area is far from uniformly black. $1: the picture.
 shows_text() { shot "$1" && (($(convert "$1" -format '%k' info:) > 20)); }
-moved_from() { shot "$work/now.png" && (($(differing_pixels "$1" "$work/now.png") > 500)); }
 same_as() { shot "$work/now.png" && (($(differing_pixels "$1" "$work/now.png") < 50)); }
 # Two pictures in a row are the same; the second is kept as $1.
 still() { shot "$work/before.png" && shot "$1" && (($(differing_pixels "$work/before.png" "$1") < 50)); }
-auto_scroll() { [[ "$(json_value "$(support_file config.json)" autoScrollEnabled)" == "$1" ]]; }
 
 # 1. Auto-scroll on: the script moves by itself.
 export HOME="$work/home-auto"
@@ -42,7 +36,7 @@ wait_for "auto-scroll did not move the text" moved_from "$work/a.png"
 # Paused, the text keeps the picture its last move showed; hiding and showing the window repaints
 # all of it, which must give that same picture (nothing left from an older frame).
 xdotool mousemove 611 12 click 1
-wait_for "the pause button did not switch auto-scroll off" auto_scroll false
+wait_for "the pause button did not switch auto-scroll off" setting_is autoScrollEnabled false
 wait_for "the paused text kept moving" still "$work/paused.png"
 prompter=$(wait_for "no prompter window" app_window prompter)
 xdotool windowunmap --sync "$prompter"
@@ -52,11 +46,13 @@ stop_app TERM || true
 
 # 2. Auto-scroll off: still until Ctrl + wheel over the prompter moves it. Wheeled back as far,
 # it shows what it showed at the start: it did not move by itself in between.
+# The pointer goes over the text before the prompter comes: left on the pause button, where the
+# first part clicked, it would light the button up in some pictures and not in others.
 export HOME="$work/home-wheel"
 write_script
+xdotool mousemove --sync 756 150
 start_with false "$work/first2.png"
 wait_for "the prompter shows no text" shows_text "$work/c.png"
-xdotool mousemove 756 150
 xdotool keydown ctrl click 5 click 5 click 5 keyup ctrl
 wait_for "Ctrl + wheel did not move the text" moved_from "$work/c.png"
 cp "$work/now.png" "$work/d.png"

@@ -6,7 +6,6 @@
 # 1512 x 982 panel the window is cut to the screen and scrolls.
 set -euo pipefail
 source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
-command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps.sh)"
 
 keep() { [[ -z "${CUEBROW_E2E_KEEP:-}" ]] || import -window root "$CUEBROW_E2E_KEEP/$1.png"; }
 
@@ -14,17 +13,12 @@ start_display() { # $1: screen size; then monitors as for xrandr --setmonitor, N
   local size=$1 monitor name geometry output
   shift
   [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null || true
-  # -noreset: the server forgets the monitors when its last client leaves.
-  start_private_xvfb "${size}x24" -noreset
+  start_private_xvfb "${size}x24"
   for monitor in "$@"; do
     IFS=: read -r name geometry output <<<"$monitor"
     xrandr --setmonitor "$name" "$geometry" "$output" >/dev/null
   done
-  # Its own configuration, whatever a user file says.
-  openbox --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 &
-  pids+=($!)
-  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-  wait_for "openbox did not start" wm_running >/dev/null
+  start_window_manager
 }
 
 # $1: config members. Starts the app past its first run and opens the settings with the

@@ -6,28 +6,15 @@ source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 
 start_private_xvfb 1512x982x24
 # CUEBROW_E2E_WM=openbox runs the same checks under that window manager.
-if [[ -n "${CUEBROW_E2E_WM:-}" ]]; then
-  "$CUEBROW_E2E_WM" >/dev/null 2>&1 &
-  pids+=($!)
-  wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-  wait_for "$CUEBROW_E2E_WM did not start" wm_running
-fi
+[[ -n "${CUEBROW_E2E_WM:-}" ]] && start_window_manager "$CUEBROW_E2E_WM"
 past_welcome
-for i in $(seq 1 80); do echo "Line $i of the talk, long enough to need scrolling."; echo; done |
-  put_support_file clipboard-content.md
-config=$(support_file config.json)
+put_long_script
 
-auto_scroll_is() { [[ "$(json_value "$config" autoScrollEnabled)" == "$1" ]]; }
 expect_auto_scroll() { # $1: true or false, $2: what did it
-  wait_for "$2: autoScrollEnabled is not $1" auto_scroll_is "$1"
+  expect_setting autoScrollEnabled "$1" "$2"
 }
-# The prompter's area (450 x 256, centred at the top) as it is shown now, into $1.
-shot() { import -window root "$work/screen.png" && convert "$work/screen.png" -crop 450x256+531+0 +repage "$1"; }
-differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-moved_from() { shot "$work/now.png" && (($(differing_pixels "$1" "$work/now.png") > 500)); }
-# What the other client was sent, from its log: button presses, and presses of the T key.
-presses() { grep -c '^ButtonPress event' "$work/xev.log" || true; }
-more_presses_than() { (($(presses) > $1)); }
+more_presses_than() { (($(xev_presses) > $1)); }
+# Presses of the T key the other client was sent.
 t_presses() { grep -A2 '^KeyPress event' "$work/xev.log" | grep -c 'keysym 0x[57]4, [tT])' || true; }
 more_t_presses_than() { (($(t_presses) > $1)); }
 
@@ -39,18 +26,12 @@ wait_for "trayer did not start" panel_up
 start_app
 wait_for "the prompter did not appear" app_window prompter >/dev/null
 
-# Another client, focused, under the pointer and away from the prompter.
-xev -geometry 400x300+100+500 -event button -event keyboard >"$work/xev.log" 2>&1 &
-pids+=($!)
-xev_shown() { xdotool search --onlyvisible --name '^Event Tester$' | head -1 | grep .; }
-xev_window=$(wait_for "xev did not start" xev_shown)
-xdotool mousemove 300 650
-xdotool windowfocus --sync "$xev_window"
+start_xev button keyboard
 
 # 1. A plain wheel reaches the client; Ctrl + wheel scrolls the prompter and the client gets nothing.
 xdotool click 5
 wait_for "a plain wheel did not reach the client" grep -q 'button 5' "$work/xev.log"
-before=$(presses)
+before=$(xev_presses)
 shot "$work/a.png"
 xdotool keydown ctrl click 5 click 5 click 5 keyup ctrl
 wait_for "Ctrl + wheel did not scroll the prompter" moved_from "$work/a.png"
@@ -58,7 +39,7 @@ cp "$work/now.png" "$work/b.png"
 log_has 'Failed to create scroll event tap' && fail "the grabs were refused"
 
 # 2. Ctrl + right, middle and back clicks switch auto-scroll and never reach the client.
-auto_scroll_is false || fail "auto-scroll is on at the start"
+setting_is autoScrollEnabled false || fail "auto-scroll is on at the start"
 xdotool keydown ctrl click 3 keyup ctrl
 expect_auto_scroll true "Ctrl + right click"
 xdotool keydown ctrl click 2 keyup ctrl
@@ -70,7 +51,7 @@ expect_auto_scroll false "Ctrl + back click"
 # A plain click does reach the client; whatever else it was sent arrived before it.
 xdotool click 3
 wait_for "a plain right click did not reach the client" more_presses_than "$before"
-(($(presses) == before + 1)) || fail "the client received a Ctrl + wheel or a Ctrl + click"
+(($(xev_presses) == before + 1)) || fail "the client received a Ctrl + wheel or a Ctrl + click"
 
 # 3. Ctrl+Shift+Super+T toggles from the other client, with Num Lock on; not with Caps Lock on.
 xdotool key Num_Lock
@@ -86,7 +67,7 @@ xset q | grep -Eq 'Caps Lock: +on' || fail "could not switch Caps Lock on"
 xdotool key ctrl+shift+super+t
 wait_for "with Caps Lock on, Ctrl+Shift+Super+T did not reach the client" more_t_presses_than 0
 (($(t_presses) == 1)) || fail "the client received the Ctrl+Shift+Super+T the app took"
-auto_scroll_is false || fail "Ctrl+Shift+Super+T acted with Caps Lock on"
+setting_is autoScrollEnabled false || fail "Ctrl+Shift+Super+T acted with Caps Lock on"
 xdotool key Caps_Lock
 
 # 4. Ctrl+V in the prompter pastes the clipboard's text and keeps it.

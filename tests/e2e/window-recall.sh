@@ -3,19 +3,15 @@
 # app is asked for them (a second start), the welcome window as well as the prompter.
 set -euo pipefail
 source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
-command -v openbox >/dev/null || fail "openbox is not installed (scripts/install-deps.sh)"
 
 start_private_xvfb 1512x982x24
-# Its own configuration: Super+D is "show desktop" there, whatever a user file says.
-openbox --config-file /etc/xdg/openbox/rc.xml >/dev/null 2>&1 &
-pids+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for "openbox did not start" wm_running >/dev/null
+# With its own configuration, in which Super+D is "show desktop".
+start_window_manager
 
 showing_desktop_off() { xprop -root _NET_SHOWING_DESKTOP | grep -q '= 0'; }
 second_start() { # $1: what for
   local status=0
-  timeout 20 "$CUEBROW_BIN" >"$work/second.log" 2>&1 || status=$?
+  timeout "$e2e_wait_seconds" "$CUEBROW_BIN" >"$work/second.log" 2>&1 || status=$?
   [[ $status -eq 0 ]] || fail "$1: the second start ended with $status"
 }
 # Hides the app's window of KIND ($1) the way $2 says, then asks for it back with a second start.
@@ -30,6 +26,17 @@ hide_and_recall() {
   second_start "$how"
   wait_for "after $how, a second start left the $kind window unmapped" app_window "$kind" >/dev/null
   wait_for "after $how, the desktop is still shown" showing_desktop_off
+  [[ $kind == prompter ]] && keeps_its_states "$how"
+  return 0
+}
+# The prompter after coming back is still above the others and out of the taskbar. The window
+# manager takes the states when it maps the window, so once it is mapped they are there or lost.
+keeps_its_states() { # $1: how it was hidden
+  local id state
+  id=$(app_window prompter) || fail "after $1, the prompter is gone again"
+  for state in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR; do
+    xprop -id "$id" _NET_WM_STATE | grep -q "$state" || fail "after $1, the prompter lacks $state"
+  done
 }
 
 # 1. The welcome window of a first run.
@@ -46,14 +53,4 @@ echo "A script to read." | put_support_file clipboard-content.md
 start_app
 wait_for "the prompter did not appear" app_window prompter >/dev/null
 for how in show-desktop iconify show-desktop; do hide_and_recall prompter "$how"; done
-# Still the prompter after coming back: above the others and out of the taskbar (the window
-# manager sets the states it was asked for on its own time).
-prompter=$(app_window prompter)
-has_state() { xprop -id "$prompter" _NET_WM_STATE | grep -q "$1"; }
-# Known fault, to be mended: after the iconify recall (withdrawn and mapped again) openbox now and
-# then drops these states, seemingly when its withdrawal lands after the new map; until then the
-# test says so instead of failing.
-for state in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR; do
-  has_state "$state" || echo "KNOWN FAULT: the recalled prompter lacks $state" >&2
-done
 stop_app || fail "cuebrow did not end cleanly"

@@ -150,6 +150,19 @@ TEST(DisplayLinkThread, FramesAreDueWholePeriodsApartAndNeverDeliveredEarly)
     }
 }
 
+// A link left running at `rate` would deliver frames to `log` while a witness of the same rate,
+// started now, delivers three.
+void expectNoFrameWhileAWitnessRuns(const FrameLog &log, size_t frames, double rate)
+{
+    FrameLog witnessLog;
+    const std::unique_ptr<DisplayLink> witness = DisplayLink::createSystemLink(rate);
+    witness->setOutputCallback(witnessLog.callback());
+    witness->start();
+    ASSERT_TRUE(witnessLog.waitForFrames(3));
+    witness->stop();
+    EXPECT_EQ(log.frames().size(), frames);
+}
+
 TEST(DisplayLinkThread, StopEndsTheFramesAndStartResumesThem)
 {
     FrameLog log;
@@ -166,10 +179,10 @@ TEST(DisplayLinkThread, StopEndsTheFramesAndStartResumesThem)
     link->stop();
     EXPECT_FALSE(link->isRunning());
 
-    // stop() joins the thread: no frame may follow it.
+    // stop() joins the thread: no frame may follow it, not even while a link of the same rate
+    // started after it delivers frames.
     const size_t atStop = log.frames().size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(log.frames().size(), atStop);
+    expectNoFrameWhileAWitnessRuns(log, atStop, 500.0);
 
     link->start();
     ASSERT_TRUE(log.waitForFrames(atStop + 3));
@@ -198,8 +211,7 @@ TEST(DisplayLinkThread, DestroyingARunningLinkStopsIt)
     ASSERT_TRUE(log.waitForFrames(2));
     link.reset(); // must join before `log` can go; sanitizers see any frame that outlives it
     const size_t atDestruction = log.frames().size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(log.frames().size(), atDestruction);
+    expectNoFrameWhileAWitnessRuns(log, atDestruction, 1000.0);
 }
 
 } // namespace

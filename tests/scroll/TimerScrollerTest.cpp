@@ -133,9 +133,17 @@ TEST_F(TimerScrollerTest, StartingTwiceRunsOneTimerThatStopStops)
     scroller->stop();
     EXPECT_FALSE(scroller->isRunning());
 
+    // A timer left behind fires at least every 1/60 s: before a witness's second fire at that
+    // period, started only now, and the only fires counted from here are the witness's.
     const int firesAtStop = counter.fires;
-    QTest::qWait(100); // a second timer left behind would fire in this time
-    EXPECT_EQ(counter.fires, firesAtStop);
+    QTimer witness;
+    witness.setTimerType(Qt::PreciseTimer);
+    witness.setInterval(17);
+    int witnessFires = 0;
+    QObject::connect(&witness, &QTimer::timeout, [&] { ++witnessFires; });
+    witness.start();
+    ASSERT_TRUE(testwait::until([&] { return witnessFires >= 2; }));
+    EXPECT_EQ(counter.fires, firesAtStop + witnessFires);
 }
 
 TEST_F(TimerScrollerTest, StepQueuedForAReceiverThatIsGoneIsDropped)

@@ -73,13 +73,19 @@ TEST(PermissionManager, StartingTwiceLeavesOneTimerAndStopKeepsTheLastState)
     manager.stopPolling();
     EXPECT_FALSE(manager.isPolling());
 
-    // Stopped: a change is not reported, and nothing looks for one.
+    // Stopped: a change is not reported, and nothing looks for one. A poll left running at its
+    // last interval would have reported it before a witness polling as often, started after it,
+    // does; every look from here on is the witness's.
     QSignalSpy spy(&manager, &PermissionManager::permissionStatusDidChange);
-    trust.trusted = true;
     const int looks = trust.looks;
-    QTest::qWait(60);
+    PermissionManager witness;
+    witness.startPolling(0.01);
+    QSignalSpy witnessLooks(witness.findChild<QTimer *>(), &QTimer::timeout);
+    QSignalSpy witnessReport(&witness, &PermissionManager::permissionStatusDidChange);
+    trust.trusted = true;
+    ASSERT_TRUE(testwait::forSignal(witnessReport, 0));
     EXPECT_EQ(spy.count(), 0);
-    EXPECT_EQ(trust.looks, looks);
+    EXPECT_EQ(trust.looks, looks + 1 + witnessLooks.count()) << "one look when it started";
 }
 
 TEST(PermissionManager, ResetRunsTheToolOnlyWhenNotTrusted)

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -69,48 +71,19 @@ TEST(ScreenManagerTest, UnpluggedPinFallsBackAndComesBackWithOneAnnouncementPerC
 {
     FakeScreens h({externalMain, laptopPanel, sideMonitor});
     h.manager->preferredDisplayID = 33;
-    int announced = 0;
-    int callbacks = 0;
-    QObject::connect(h.manager.get(), &ScreenManager::screenDidChange, [&] {
-        EXPECT_EQ(callbacks, announced) << "the signal goes out before the callback";
-        ++announced;
-    });
-    h.manager->onScreenChange = [&] { ++callbacks; };
+    QSignalSpy announced(h.manager.get(), &ScreenManager::screenDidChange);
     EXPECT_EQ(h.manager->preferredScreen().name, "HDMI-1");
 
     h.screens->list = {externalMain, laptopPanel};
     h.screens->announce();
-    EXPECT_EQ(announced, 1);
-    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(announced.size(), 1);
     EXPECT_EQ(h.manager->preferredScreen().name, "eDP-1");
     EXPECT_EQ(h.manager->preferredDisplayID, 33u) << "the pin survives the unplug";
 
     h.screens->list = {externalMain, laptopPanel, sideMonitor};
     h.screens->announce();
-    EXPECT_EQ(announced, 2);
-    EXPECT_EQ(callbacks, 2);
+    EXPECT_EQ(announced.size(), 2);
     EXPECT_EQ(h.manager->preferredScreen().name, "HDMI-1");
-}
-
-TEST(ScreenManagerTest, AssigningTheCallbackReplacesTheOldOne)
-{
-    FakeScreens h({laptopPanel});
-    int first = 0;
-    int second = 0;
-    h.manager->onScreenChange = [&] { ++first; };
-    h.manager->onScreenChange = [&] { ++second; };
-    h.screens->announce();
-    EXPECT_EQ(first, 0);
-    EXPECT_EQ(second, 1);
-
-    // A callback that replaces itself finishes its own run.
-    h.manager->onScreenChange = [&] {
-        h.manager->onScreenChange = nullptr;
-        ++first;
-    };
-    h.screens->announce();
-    h.screens->announce();
-    EXPECT_EQ(first, 1);
 }
 
 TEST(ScreenManagerTest, QtScreenSignalsOfOneChangeAreAnnouncedOnce)

@@ -30,11 +30,11 @@ TEST(WindowPresenter, BringsBackAWindowTheWindowManagerHidOnlyThen)
         const char *name;
         bool shownBefore;
         bool iconified;
-        int hides; // a withdrawal only for a window Qt still takes for shown
+        int hides; // an iconified window is mapped again in place, never withdrawn
     } cases[] = {
         {"never shown", false, false, 0},
         {"shown", true, false, 0},
-        {"iconified", true, true, 1},
+        {"iconified", true, true, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -346,10 +346,9 @@ void PrompterWindow::updateSourceModeIndicator(SourceMode mode)
     layoutContent();
 }
 
-void PrompterWindow::updateSourceIndicator(SourceType sourceType)
+void PrompterWindow::updateSourceIndicator(SourceType sourceType, const QIcon &obsidianAppIcon)
 {
-    const QIcon appIcon =
-        sourceType == SourceType::obsidian && obsidianAppIcon ? obsidianAppIcon() : QIcon();
+    const QIcon appIcon = sourceType == SourceType::obsidian ? obsidianAppIcon : QIcon();
     const SourceIndicator indicator = SourceIndicator::forSource(sourceType, !appIcon.isNull());
     m_sourceLabel->setText(indicator.label);
     setTextColor(m_sourceLabel, indicator.labelColor);

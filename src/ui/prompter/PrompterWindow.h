@@ -46,10 +46,6 @@ public:
     static constexpr double minimumWidth = PrompterPlacement::minimumWidth;
     static constexpr int frameAnimationMs = 200;
 
-    // The icon of the Obsidian application, or a null icon when it is not installed; asked by
-    // updateSourceIndicator(). Absent means no icon.
-    std::function<QIcon()> obsidianAppIcon;
-
     // Not owned. A new manager places the window at once, on the display it chooses.
     void setScreenManager(ScreenManager *screenManager);
     ScreenManager *screenManager() const { return m_screenManager; }
@@ -74,7 +70,8 @@ public:
     void updateMinimizeButtonAppearance();
     // Legacy two-state indicator: "FILE" or "CLIP" and the matching paste-button title.
     void updateSourceModeIndicator(SourceMode mode);
-    void updateSourceIndicator(SourceType sourceType);
+    // The Obsidian application's icon, null when it is not installed, shows for that source.
+    void updateSourceIndicator(SourceType sourceType, const QIcon &obsidianAppIcon = QIcon());
 
     // Hands a new script to the window; callable from any thread. It is rendered and laid out
     // off the main thread and swapped in when ready, in the order the texts arrived; a text

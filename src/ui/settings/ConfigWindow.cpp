@@ -13,7 +13,6 @@
 #include "ui/Theme.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -43,7 +42,7 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
 
     m_integrations = new IntegrationsSection(m_settings, sourceManager, obsidian);
     m_source = new SourceSection(m_settings, sourceManager);
-    m_display = new DisplaySection(m_settings, [this] { return computeMaxXOffset(); });
+    m_display = new DisplaySection(m_settings);
     m_accessibility = new AccessibilitySection;
     m_startup = new StartupSection;
     m_notePicker = new NotePicker(this);
@@ -79,7 +78,6 @@ ConfigWindow::~ConfigWindow() = default;
 
 void ConfigWindow::setScreenManager(ScreenManager *screenManager)
 {
-    m_screenManager = screenManager;
     m_display->setScreenManager(screenManager);
 }
 
@@ -175,17 +173,7 @@ void ConfigWindow::obsidianSwitched(bool on)
 
 double ConfigWindow::computeMaxXOffset() const
 {
-    std::optional<int> screenWidth;
-    if (m_screenManager) {
-        screenWidth = m_screenManager->preferredScreen().geometry.width();
-    } else {
-        QScreen *screen = QGuiApplication::primaryScreen();
-        if (!screen && !QGuiApplication::screens().isEmpty())
-            screen = QGuiApplication::screens().first();
-        if (screen)
-            screenWidth = screen->geometry().width();
-    }
-    return PrompterPlacement::maxXOffset(screenWidth, m_settings.width);
+    return m_display->maxXOffset();
 }
 
 // --- Displays

@@ -100,7 +100,6 @@ private:
     void placeAgainInItsFrame();
 
     AppSettings &m_settings;
-    QPointer<ScreenManager> m_screenManager;
 
     IntegrationsSection *m_integrations = nullptr;
     SourceSection *m_source = nullptr;

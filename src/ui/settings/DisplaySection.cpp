@@ -2,11 +2,13 @@
 
 #include "settings/AppSettings.h"
 #include "ui/controls/FractionalSlider.h"
+#include "ui/PrompterPlacement.h"
 #include "ui/ScreenManager.h"
 #include "ui/settings/SettingsRows.h"
 #include "ui/Theme.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
@@ -38,10 +40,9 @@ QString screenTitle(const ScreenInfo &info)
 
 } // namespace
 
-DisplaySection::DisplaySection(AppSettings &settings, OffsetLimit offsetLimit, QWidget *parent)
+DisplaySection::DisplaySection(AppSettings &settings, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
-    , m_offsetLimit(std::move(offsetLimit))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -83,7 +84,7 @@ DisplaySection::DisplaySection(AppSettings &settings, OffsetLimit offsetLimit, Q
 
     add(makeSliderRow(QStringLiteral("Position"), QStringLiteral("Center"), &m_xOffsetLabel));
     m_xOffsetLabel->setObjectName(QStringLiteral("config_xOffsetLabel"));
-    const double m = m_offsetLimit();
+    const double m = maxXOffset();
     m_xOffsetSlider = makeSlider(m_settings.xOffset, -m, m, "config_xOffsetSlider");
     connect(m_xOffsetSlider, &FractionalSlider::valueEdited, this, &DisplaySection::configChanged);
     connect(m_xOffsetSlider, &QAbstractSlider::sliderReleased, this,
@@ -134,6 +135,21 @@ void DisplaySection::setScreenManager(ScreenManager *screenManager)
     updatePositionSliderLimits();
 }
 
+double DisplaySection::maxXOffset() const
+{
+    std::optional<int> screenWidth;
+    if (m_screenManager) {
+        screenWidth = m_screenManager->preferredScreen().geometry.width();
+    } else {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen && !QGuiApplication::screens().isEmpty())
+            screen = QGuiApplication::screens().first();
+        if (screen)
+            screenWidth = screen->geometry().width();
+    }
+    return PrompterPlacement::maxXOffset(screenWidth, m_settings.width);
+}
+
 void DisplaySection::refresh()
 {
     m_widthSlider->setExactValue(m_settings.width);
@@ -178,7 +194,7 @@ void DisplaySection::updateValueLabels()
 
 void DisplaySection::updatePositionSliderLimits()
 {
-    const double m = m_offsetLimit();
+    const double m = maxXOffset();
     const double value = m_xOffsetSlider->exactValue();
     m_xOffsetSlider->setExactRange(-m, m);
     m_xOffsetSlider->setExactValue(std::max(std::min(value, m), -m));

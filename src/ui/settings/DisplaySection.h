@@ -6,8 +6,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
-
 class AppSettings;
 class FractionalSlider;
 class QComboBox;
@@ -21,18 +19,18 @@ class DisplaySection : public QWidget
     Q_OBJECT
 
 public:
-    // How far the prompter may move off centre at the stored width; asked on every change.
-    using OffsetLimit = std::function<double()>;
-
     // A position this close to the centre (either way) is the centre.
     static constexpr int centreSnapDistance = 20;
 
-    DisplaySection(AppSettings &settings, OffsetLimit offsetLimit, QWidget *parent = nullptr);
+    explicit DisplaySection(AppSettings &settings, QWidget *parent = nullptr);
 
     // Without one the display list holds only "Auto".
     void setScreenManager(ScreenManager *screenManager);
     // Reloads every control from the settings.
     void refresh();
+    // How far the prompter may move off centre: to the edge of its screen (the screen manager's
+    // choice, else the primary screen) at the stored width. Asked on every change.
+    double maxXOffset() const;
     void rebuildScreenPopup();
     void updatePositionSliderLimits();
 
@@ -57,7 +55,6 @@ private:
     void updateValueLabels();
 
     AppSettings &m_settings;
-    OffsetLimit m_offsetLimit;
     QPointer<ScreenManager> m_screenManager;
     QComboBox *m_screenPopup = nullptr;
     FractionalSlider *m_widthSlider = nullptr;

@@ -5,6 +5,7 @@
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -95,8 +96,15 @@ TEST(ToggleSwitch, SetCheckedFromCodeJumpsToTheEndEvenDuringASlide)
     toggle.setChecked(true);
     EXPECT_EQ(toggle.slideAnimation()->state(), QAbstractAnimation::Stopped);
     EXPECT_EQ(toggle.knobPosition(), 1);
-    // Nothing arrives later to move the knob away from the state.
-    QTest::qWait(ToggleSwitch::slideMs * 2);
+    // Nothing arrives later to move the knob away from the state: a slide left running would
+    // have ended by the time a witness slide of the same length, started after it, has ended.
+    QVariantAnimation witness;
+    witness.setDuration(ToggleSwitch::slideMs);
+    witness.setStartValue(0.0);
+    witness.setEndValue(1.0);
+    QSignalSpy witnessEnded(&witness, &QAbstractAnimation::finished);
+    witness.start();
+    ASSERT_TRUE(testwait::forSignal(witnessEnded, 0));
     EXPECT_EQ(toggle.knobPosition(), 1);
     EXPECT_TRUE(toggle.isChecked());
     EXPECT_EQ(clicked.size(), 1);

@@ -11,6 +11,7 @@
 #include "support/Wait.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -397,9 +398,12 @@ TEST_F(PrompterContentTest, ClosingWhilePreparingALargeScriptGivesItUp)
     QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
     window->updateText(longScript(40000));
     ASSERT_TRUE(testwait::until([&] { return window->isPreparingText(); }));
+    // Some way into the work; how far does not matter (a slow machine closes it earlier).
     QTest::qWait(300);
     window.reset();
-    // Nothing arrives for the window that is gone.
-    QTest::qWait(100);
+    // The preparing thread is joined by now: whatever it posted is queued already, and is
+    // delivered here. Nothing arrives for the window that is gone.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(rendered.size(), 0);
 }

@@ -412,14 +412,9 @@ TEST(PrompterWindowTest, SourceIndicatorShowsTheActiveSource)
     PressableButton *pasteButton = f.button("prompter_pasteButton");
     EXPECT_EQ(sourceLabel->text(), QStringLiteral("FILE")) << "the legacy indicator at start";
     for (const Case &c : cases) {
-        w.obsidianAppIcon = [&c] {
-            if (!c.obsidianInstalled)
-                return QIcon();
-            QPixmap pixmap(32, 32);
-            pixmap.fill(Qt::magenta);
-            return QIcon(pixmap);
-        };
-        w.updateSourceIndicator(c.type);
+        QPixmap pixmap(32, 32);
+        pixmap.fill(Qt::magenta);
+        w.updateSourceIndicator(c.type, c.obsidianInstalled ? QIcon(pixmap) : QIcon());
         EXPECT_EQ(sourceLabel->text(), c.label) << c.what;
         EXPECT_EQ(sourceLabel->palette().color(QPalette::WindowText), c.colour) << c.what;
         EXPECT_EQ(pasteButton->text(), c.pasteTitle) << c.what;
@@ -428,7 +423,6 @@ TEST(PrompterWindowTest, SourceIndicatorShowsTheActiveSource)
         EXPECT_FALSE(f.label("prompter_sourceIcon")->isVisibleTo(&w)) << c.what;
     }
     // The application icon gone again: the text comes back.
-    w.obsidianAppIcon = nullptr;
     w.updateSourceIndicator(SourceType::obsidian);
     EXPECT_TRUE(pasteButton->icon().isNull());
     EXPECT_EQ(pasteButton->text(), QStringLiteral("\U0001F4C4"));

@@ -3,6 +3,7 @@
 #include "analytics/Analytics.h"
 #include "analytics/TelemetryDeckClient.h"
 #include "app/KeyMonitor.h"
+#include "app/ReadingSession.h"
 #include "app/StatusItem.h"
 #include "app/UsageRecorder.h"
 #include "base/StandardOutput.h"
@@ -94,6 +95,7 @@ AppDelegate::~AppDelegate()
     m_statusItem.reset();
     // Auto-scroll's engine and the sources call back into objects owned here: they and the
     // windows go first, while the settings they refer to still exist.
+    m_readingSession.reset();
     m_autoScroll.reset();
     delete m_onboardingWindow;
     m_configWindow.reset();
@@ -198,6 +200,50 @@ void AppDelegate::setupAutoScroll()
     // Whoever switched it, the settings window shows the new state.
     connect(m_autoScroll.get(), &AutoScrollController::runningChanged, this,
             &AppDelegate::refreshConfigWindow);
+
+    m_readingSession =
+        std::make_unique<ReadingSession>(*m_settings, *m_prompterWindow, *m_autoScroll);
+    connect(m_readingSession.get(), &ReadingSession::currentSectionChanged, this,
+            &AppDelegate::currentSectionChanged);
+}
+
+QString AppDelegate::currentSectionTitle() const
+{
+    return m_readingSession ? m_readingSession->currentSectionTitle() : QString();
+}
+
+QStringList AppDelegate::sectionTitles() const
+{
+    return m_readingSession ? m_readingSession->sectionTitles() : QStringList();
+}
+
+double AppDelegate::elapsedSpeakingSeconds() const
+{
+    return m_readingSession ? m_readingSession->elapsedSeconds() : 0.0;
+}
+
+void AppDelegate::nextSection()
+{
+    if (m_readingSession)
+        m_readingSession->nextSection();
+}
+
+void AppDelegate::previousSection()
+{
+    if (m_readingSession)
+        m_readingSession->previousSection();
+}
+
+void AppDelegate::jumpToSection(int index)
+{
+    if (m_readingSession)
+        m_readingSession->jumpToSection(index);
+}
+
+void AppDelegate::backToStart()
+{
+    if (m_readingSession)
+        m_readingSession->backToStart();
 }
 
 void AppDelegate::connectPrompterControls()

@@ -21,7 +21,6 @@
 #include "ui/dialogs/VaultFolderDialog.h"
 #include "ui/onboarding/OnboardingWindow.h"
 #include "ui/PermissionManager.h"
-#include "ui/prompter/PaceStatus.h"
 #include "ui/prompter/PrompterWindow.h"
 #include "ui/prompter/ReadingPace.h"
 #include "ui/ScreenManager.h"
@@ -74,6 +73,12 @@ AppDelegate::AppDelegate(QObject *parent)
             &AppDelegate::toggleScroll, Qt::QueuedConnection);
     connect(m_globalInput.get(), &GlobalInput::paceStepRequested, this, &AppDelegate::stepPace,
             Qt::QueuedConnection);
+    connect(m_globalInput.get(), &GlobalInput::nextSectionRequested, this,
+            &AppDelegate::nextSection, Qt::QueuedConnection);
+    connect(m_globalInput.get(), &GlobalInput::previousSectionRequested, this,
+            &AppDelegate::previousSection, Qt::QueuedConnection);
+    connect(m_globalInput.get(), &GlobalInput::backToStartRequested, this,
+            &AppDelegate::backToStart, Qt::QueuedConnection);
 
     // The gestures start with the prompter; before that (during the welcome) the repair only
     // looks at the session.
@@ -186,14 +191,6 @@ void AppDelegate::setupAutoScroll()
             &PrompterWindow::flashPace);
     connect(m_autoScroll.get(), &AutoScrollController::paceChanged, this,
             &AppDelegate::refreshConfigWindow);
-    // After the prompter has taken each step, so that the time left is the new position's.
-    connect(m_autoScroll.get(), &AutoScrollController::scrollRequested, this,
-            &AppDelegate::updatePaceStatus);
-    connect(m_autoScroll.get(), &AutoScrollController::paceChanged, this,
-            &AppDelegate::updatePaceStatus);
-    connect(m_autoScroll.get(), &AutoScrollController::runningChanged, this,
-            &AppDelegate::updatePaceStatus);
-    connect(pace, &ReadingPace::changed, this, &AppDelegate::updatePaceStatus);
     connect(m_autoScroll.get(), &AutoScrollController::runningChanged, m_prompterWindow.get(),
             &PrompterWindow::setAutoScrollRunning);
     m_prompterWindow->setAutoScrollRunning(m_autoScroll->isRunning());
@@ -201,10 +198,14 @@ void AppDelegate::setupAutoScroll()
     connect(m_autoScroll.get(), &AutoScrollController::runningChanged, this,
             &AppDelegate::refreshConfigWindow);
 
+    // Last: it looks at each step once the prompter has taken it (the end, the time left).
     m_readingSession =
         std::make_unique<ReadingSession>(*m_settings, *m_prompterWindow, *m_autoScroll);
     connect(m_readingSession.get(), &ReadingSession::currentSectionChanged, this,
             &AppDelegate::currentSectionChanged);
+    connect(m_readingSession.get(), &ReadingSession::autoScrollSwitched, this, [this] {
+        emit autoScrollToggled(m_settings->autoScrollEnabled, m_settings->scrollRate);
+    });
 }
 
 QString AppDelegate::currentSectionTitle() const
@@ -298,10 +299,9 @@ void AppDelegate::refreshConfigWindow()
 
 void AppDelegate::toggleScroll()
 {
-    if (!m_autoScroll)
-        return;
-    m_autoScroll->toggle();
-    emit autoScrollToggled(m_settings->autoScrollEnabled, m_settings->scrollRate);
+    // Through the session: the countdown may come first.
+    if (m_readingSession)
+        m_readingSession->toggleScroll();
 }
 
 void AppDelegate::toggleMinimize()
@@ -392,16 +392,15 @@ void AppDelegate::applyPaceGrabs()
     if (wheelRefused && !m_paceWheelRefused)
         printLine(QStringLiteral("Failed to grab Ctrl + horizontal wheel"));
     m_paceWheelRefused = wheelRefused;
-}
-
-void AppDelegate::updatePaceStatus()
-{
-    if (!m_autoScroll || !m_prompterWindow)
-        return;
-    const AutoScrollController &scroll = *m_autoScroll;
-    m_prompterWindow->setPaceStatus(scroll.isRunning() && scroll.pacesInWords()
-                                        ? PaceStatus::text(scroll.pace(), scroll.secondsLeft())
-                                        : QString());
+    if (!m_settings->sectionShortcutsEnabled)
+        m_globalInput->removeSectionShortcuts();
+    const bool sectionsRefused = m_settings->sectionShortcutsEnabled &&
+                                 !m_globalInput->hasSectionShortcuts() &&
+                                 !m_globalInput->installSectionShortcuts();
+    if (sectionsRefused && !m_sectionShortcutsRefused)
+        printLine(QStringLiteral(
+            "Failed to install the global shortcuts Ctrl+Shift+Super+Right/Left/Home"));
+    m_sectionShortcutsRefused = sectionsRefused;
 }
 
 void AppDelegate::stepPace(int direction)
@@ -461,6 +460,8 @@ QString AppDelegate::reinstallGlobalGestures()
         pace << QStringLiteral("Ctrl+Shift+Super+Up/Down");
     if (m_settings->paceWheelEnabled && !m_globalInput->hasPaceWheel())
         pace << QStringLiteral("Ctrl + horizontal wheel");
+    if (m_settings->sectionShortcutsEnabled && !m_globalInput->hasSectionShortcuts())
+        pace << QStringLiteral("Ctrl+Shift+Super+Right/Left/Home");
     if (!pace.isEmpty()) {
         const QString keys = pace.join(QStringLiteral(" and "));
         outcome += toggle && pointer
@@ -478,7 +479,8 @@ bool AppDelegate::globalGesturesHeld() const
     const GlobalInput &input = *m_globalInput;
     return input.hasToggleShortcut() && input.hasPointerGestures() &&
            (!m_settings->paceShortcutsEnabled || input.hasPaceShortcuts()) &&
-           (!m_settings->paceWheelEnabled || input.hasPaceWheel());
+           (!m_settings->paceWheelEnabled || input.hasPaceWheel()) &&
+           (!m_settings->sectionShortcutsEnabled || input.hasSectionShortcuts());
 }
 
 bool AppDelegate::handleKeyDown(const QKeyEvent &event)
@@ -501,6 +503,15 @@ bool AppDelegate::handleKeyDown(const QKeyEvent &event)
         return true;
     case Shortcut::slower:
         stepPace(-1);
+        return true;
+    case Shortcut::nextSection:
+        nextSection();
+        return true;
+    case Shortcut::previousSection:
+        previousSection();
+        return true;
+    case Shortcut::backToStart:
+        backToStart();
         return true;
     case Shortcut::none:
         return false;
@@ -599,7 +610,7 @@ void AppDelegate::createConfigWindow()
         m_prompterWindow->updateFrame();
         m_prompterWindow->rerender();
         m_autoScroll->updateSpeed();
-        updatePaceStatus();
+        m_readingSession->applySettings();
         m_prompterWindow->updateStats();
         // Only once the shortcuts are set up: before, nothing is held to change.
         if (m_keyMonitor)

@@ -150,8 +150,6 @@ private:
     // Holds or lets go of the pace's global keys and wheel as the settings say.
     void applyPaceGrabs();
     void stepPace(int direction);
-    // While a pace in words runs, the statistics show it and the time left at it.
-    void updatePaceStatus();
     void checkAccessibility();
     void pasteIntoPrompter();
     // Once `window` has had a moment to paint: a PNG of it at the screenshot path.
@@ -183,5 +181,6 @@ private:
     bool m_pointerGesturesRefused = false;
     bool m_paceShortcutsRefused = false;
     bool m_paceWheelRefused = false;
+    bool m_sectionShortcutsRefused = false;
     QString m_screenshotPath;
 };

@@ -101,6 +101,7 @@ struct DecodedSettings
     std::optional<bool> paceInWordsPerMinute;
     std::optional<double> wordsPerMinute;
     std::optional<bool> paceShortcutsEnabled, paceWheelEnabled;
+    std::optional<bool> sectionShortcutsEnabled, countdownEnabled, readingLineShown;
 };
 
 DecodedSettings decodeSettings(const QByteArray &bytes)
@@ -173,6 +174,9 @@ DecodedSettings decodeSettings(const QByteArray &bytes)
     d.wordsPerMinute = readNumber(root, "wordsPerMinute");
     d.paceShortcutsEnabled = readBool(root, "paceShortcutsEnabled");
     d.paceWheelEnabled = readBool(root, "paceWheelEnabled");
+    d.sectionShortcutsEnabled = readBool(root, "sectionShortcutsEnabled");
+    d.countdownEnabled = readBool(root, "countdownEnabled");
+    d.readingLineShown = readBool(root, "readingLineShown");
     return d;
 }
 
@@ -276,6 +280,9 @@ void AppSettings::loadSettings()
     wordsPerMinute = validWordsPerMinute(d.wordsPerMinute.value_or(wordsPerMinute));
     paceShortcutsEnabled = d.paceShortcutsEnabled.value_or(paceShortcutsEnabled);
     paceWheelEnabled = d.paceWheelEnabled.value_or(paceWheelEnabled);
+    sectionShortcutsEnabled = d.sectionShortcutsEnabled.value_or(sectionShortcutsEnabled);
+    countdownEnabled = d.countdownEnabled.value_or(countdownEnabled);
+    readingLineShown = d.readingLineShown.value_or(readingLineShown);
 
     if (scrollSpeed > 0)
         lastNonZeroScrollSpeed = scrollSpeed;
@@ -313,6 +320,9 @@ QByteArray AppSettings::encode() const
     root["wordsPerMinute"] = wordsPerMinute;
     root["paceShortcutsEnabled"] = paceShortcutsEnabled;
     root["paceWheelEnabled"] = paceWheelEnabled;
+    root["sectionShortcutsEnabled"] = sectionShortcutsEnabled;
+    root["countdownEnabled"] = countdownEnabled;
+    root["readingLineShown"] = readingLineShown;
     return QByteArray::fromStdString(root.dump(2));
 }
 

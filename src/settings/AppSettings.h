@@ -53,6 +53,13 @@ public:
     // Ctrl+Shift+Super+Up / Down and Ctrl + horizontal wheel from any application.
     bool paceShortcutsEnabled = true;
     bool paceWheelEnabled = true;
+    // Ctrl+Shift+Super+Right / Left / Home (next and previous section, back to the start) from
+    // any application.
+    bool sectionShortcutsEnabled = true;
+    // 3, 2, 1 in the prompter before auto-scroll starts.
+    bool countdownEnabled = false;
+    // A faint marker across the script at the reading line.
+    bool readingLineShown = false;
 
     static constexpr double maxScrollSpeed = 5;
     static constexpr int minWordsPerMinute = 60;

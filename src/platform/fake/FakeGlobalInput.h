@@ -33,10 +33,14 @@ public:
     bool installPaceWheel() override { return m_paceWheel = access && !refuseGrabs; }
     void removePaceWheel() override { m_paceWheel = false; }
     bool hasPaceWheel() const override { return m_paceWheel; }
+    bool installSectionShortcuts() override { return m_sectionShortcuts = access && !refuseGrabs; }
+    void removeSectionShortcuts() override { m_sectionShortcuts = false; }
+    bool hasSectionShortcuts() const override { return m_sectionShortcuts; }
 
 private:
     bool m_toggleShortcut = false;
     bool m_pointerGestures = false;
     bool m_paceShortcuts = false;
     bool m_paceWheel = false;
+    bool m_sectionShortcuts = false;
 };

@@ -18,6 +18,9 @@ namespace {
 constexpr xcb_keysym_t keysymT = 0x74;
 constexpr xcb_keysym_t keysymUp = 0xff52;
 constexpr xcb_keysym_t keysymDown = 0xff54;
+constexpr xcb_keysym_t keysymLeft = 0xff51;
+constexpr xcb_keysym_t keysymRight = 0xff53;
+constexpr xcb_keysym_t keysymHome = 0xff50;
 constexpr xcb_keysym_t keysymNumLock = 0xff7f;
 constexpr xcb_keysym_t keysymSuperL = 0xffeb;
 constexpr xcb_keysym_t keysymSuperR = 0xffec;
@@ -128,6 +131,7 @@ public:
             ungrabKeys(connection);
             removePaceShortcuts();
             removePaceWheel();
+            removeSectionShortcuts();
             xcb_flush(connection);
         }
     }
@@ -279,6 +283,49 @@ public:
 
     bool hasPaceWheel() const override { return m_paceWheel; }
 
+    bool installSectionShortcuts() override
+    {
+        if (m_sectionShortcuts)
+            return true;
+        xcb_connection_t *connection = XcbSupport::appConnection();
+        if (!connection || !readKeyboard(connection) || !m_superMask ||
+            (m_rightKeycodes.empty() && m_leftKeycodes.empty() && m_homeKeycodes.empty()))
+            return false;
+        m_sectionKeyModifiers =
+            combinations(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | m_superMask, {m_numLockMask});
+        std::vector<xcb_void_cookie_t> cookies;
+        for (const xcb_window_t root : m_roots)
+            for (const auto *codes : {&m_rightKeycodes, &m_leftKeycodes, &m_homeKeycodes})
+                for (const xcb_keycode_t code : *codes)
+                    for (const uint16_t modifiers : m_sectionKeyModifiers)
+                        cookies.push_back(xcb_grab_key_checked(connection, false, root, modifiers,
+                                                               code, XCB_GRAB_MODE_ASYNC,
+                                                               XCB_GRAB_MODE_ASYNC));
+        m_sectionShortcuts = true;
+        if (!allSucceeded(connection, cookies)) {
+            removeSectionShortcuts();
+            return false;
+        }
+        startFiltering();
+        return true;
+    }
+
+    void removeSectionShortcuts() override
+    {
+        xcb_connection_t *connection = XcbSupport::appConnection();
+        if (!m_sectionShortcuts || !connection)
+            return;
+        for (const xcb_window_t root : m_roots)
+            for (const auto *codes : {&m_rightKeycodes, &m_leftKeycodes, &m_homeKeycodes})
+                for (const xcb_keycode_t code : *codes)
+                    for (const uint16_t modifiers : m_sectionKeyModifiers)
+                        xcb_ungrab_key(connection, code, root, modifiers);
+        xcb_flush(connection);
+        m_sectionShortcuts = false;
+    }
+
+    bool hasSectionShortcuts() const override { return m_sectionShortcuts; }
+
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
         if (eventType != "xcb_generic_event_t")
@@ -319,6 +366,21 @@ public:
                     emit paceStepRequested(up ? 1 : -1);
                 return true;
             }
+            if (m_sectionShortcuts && isRoot(key->event)) {
+                const bool right = contains(m_rightKeycodes, key->detail);
+                const bool left = !right && contains(m_leftKeycodes, key->detail);
+                if (right || left || contains(m_homeKeycodes, key->detail)) {
+                    if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+                        if (right)
+                            emit nextSectionRequested();
+                        else if (left)
+                            emit previousSectionRequested();
+                        else
+                            emit backToStartRequested();
+                    }
+                    return true;
+                }
+            }
             if (!m_toggleShortcut || !isRoot(key->event) ||
                 std::find(m_toggleKeycodes.begin(), m_toggleKeycodes.end(), key->detail) ==
                     m_toggleKeycodes.end())
@@ -343,6 +405,9 @@ private:
         m_toggleKeycodes = keycodesFor(symbols, keysymT);
         m_upKeycodes = keycodesFor(symbols, keysymUp);
         m_downKeycodes = keycodesFor(symbols, keysymDown);
+        m_rightKeycodes = keycodesFor(symbols, keysymRight);
+        m_leftKeycodes = keycodesFor(symbols, keysymLeft);
+        m_homeKeycodes = keycodesFor(symbols, keysymHome);
         m_numLockMask = modifierMaskFor(connection, keycodesFor(symbols, keysymNumLock));
         std::vector<xcb_keycode_t> super = keycodesFor(symbols, keysymSuperL);
         for (xcb_keycode_t code : keycodesFor(symbols, keysymSuperR))
@@ -409,6 +474,11 @@ private:
     std::vector<xcb_keycode_t> m_downKeycodes;
     std::vector<uint16_t> m_paceKeyModifiers;
     std::vector<uint16_t> m_paceWheelModifiers;
+    bool m_sectionShortcuts = false;
+    std::vector<xcb_keycode_t> m_rightKeycodes;
+    std::vector<xcb_keycode_t> m_leftKeycodes;
+    std::vector<xcb_keycode_t> m_homeKeycodes;
+    std::vector<uint16_t> m_sectionKeyModifiers;
     uint16_t m_numLockMask = 0;
     uint16_t m_superMask = 0;
     uint16_t m_level3Mask = 0;

@@ -17,6 +17,12 @@
 
 namespace {
 
+void mapWordsAndHeadings(ScriptPreparer::Result &result)
+{
+    result.paceMap = PaceMap::fromDocument(*result.document, ScriptView::verticalInset);
+    result.sections = ScriptSections::fromDocument(*result.document, ScriptView::verticalInset);
+}
+
 // Two centred lines, the first pushed down so that the pair sits in the middle of the view.
 void fillPlaceholder(QTextDocument &document, double viewHeight)
 {
@@ -118,6 +124,7 @@ std::optional<ScriptPreparer::Result> buildPreview(const ScriptPreparer::Result 
         if (!complete)
             part.estimatedDocumentHeight = height * double(styled.length()) / double(*end);
         part.document = std::move(document);
+        mapWordsAndHeadings(part);
         return part;
     }
     return ScriptPreparer::Result();
@@ -264,6 +271,7 @@ ScriptPreparer::build(const Request &request, const std::function<bool()> &stop,
     if (!layOut(*document, request.maximumHeight, stop))
         return std::nullopt;
     result.document = std::move(document);
+    mapWordsAndHeadings(result);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/settings/AccessibilitySection.h"
 #include "ui/settings/DisplaySection.h"
 #include "ui/settings/IntegrationsSection.h"
+#include "ui/settings/ReadingSection.h"
 #include "ui/settings/SettingsRows.h"
 #include "ui/settings/ShortcutsSection.h"
 #include "ui/settings/SourceSection.h"
@@ -45,6 +46,8 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
     m_display = new DisplaySection(m_settings);
     m_accessibility = new AccessibilitySection;
     m_startup = new StartupSection;
+    m_reading = new ReadingSection(m_settings);
+    connect(m_reading, &ReadingSection::settingsEdited, this, &ConfigWindow::onSettingsChanged);
     m_notePicker = new NotePicker(this);
     setupUI();
 
@@ -116,6 +119,9 @@ void ConfigWindow::setupUI()
     add(makeSeparator());
     add(makeSectionHeader(QStringLiteral("Display")));
     add(m_display);
+    add(makeSeparator());
+    add(makeSectionHeader(QStringLiteral("Reading")));
+    add(m_reading);
     add(makeSeparator());
     add(makeSectionHeader(QStringLiteral("Shortcuts")));
     add(new ShortcutsSection);
@@ -239,6 +245,7 @@ void ConfigWindow::refreshUI()
 {
     m_display->refresh();
     m_integrations->refresh();
+    m_reading->refresh();
     m_source->rebuildSourcePopup();
     rebuildScreenPopup();
     updateAccessibilityStatus();

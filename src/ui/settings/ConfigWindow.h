@@ -16,6 +16,7 @@
 class AccessibilitySection;
 class AppSettings;
 class DisplaySection;
+class ReadingSection;
 class IntegrationsSection;
 class QScrollArea;
 class QTimer;
@@ -104,6 +105,7 @@ private:
     IntegrationsSection *m_integrations = nullptr;
     SourceSection *m_source = nullptr;
     DisplaySection *m_display = nullptr;
+    ReadingSection *m_reading = nullptr;
     AccessibilitySection *m_accessibility = nullptr;
     StartupSection *m_startup = nullptr;
     NotePicker *m_notePicker = nullptr;

@@ -729,11 +729,15 @@ TEST(ConfigWindow, TabVisitsTheControlsTopToBottom)
         if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
             order << w->objectName();
     }
-    EXPECT_EQ(order, (QStringList{"config_obsidianToggle", "config_obsidianConfigButton",
-                                  "config_sourcePopup", "config_screenPopup", "config_widthSlider",
-                                  "config_heightSlider", "config_fontSlider",
-                                  "config_xOffsetSlider", "config_tickFactorPopup",
-                                  "config_accessibilityFixButton", "config_autostartToggle"}));
+    EXPECT_EQ(
+        order,
+        (QStringList{"config_obsidianToggle", "config_obsidianConfigButton", "config_sourcePopup",
+                     "config_screenPopup", "config_widthSlider", "config_heightSlider",
+                     "config_fontSlider", "config_xOffsetSlider", "config_tickFactorPopup",
+                     "config_wordsPerMinute", "qt_spinbox_lineedit", "config_paceInWordsToggle",
+                     "config_paceKeysToggle", "config_paceWheelToggle", "config_sectionKeysToggle",
+                     "config_countdownToggle", "config_readingLineToggle",
+                     "config_accessibilityFixButton", "config_autostartToggle"}));
 }
 
 TEST(ConfigWindow, PlacedWhereThePrompterLeavesItSeenAndScrollingOnAShortScreen)

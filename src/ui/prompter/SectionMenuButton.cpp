@@ -18,6 +18,12 @@ SectionMenuButton::SectionMenuButton(const ReadingPace &pace, QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
     setAlphaValue(0.6);
     m_menu->setObjectName(QStringLiteral("prompter_sectionsMenu"));
+    // Dark, as the prompter it opens from, in its face.
+    m_menu->setFont(Theme::systemFont(13));
+    m_menu->setStyleSheet(QStringLiteral(
+        "QMenu { background: rgb(36, 36, 36); color: rgba(255, 255, 255, 220); padding: 4px; }"
+        "QMenu::item { padding: 4px 14px; border-radius: 4px; }"
+        "QMenu::item:selected { background: rgba(255, 255, 255, 40); }"));
     setToolTip(QStringLiteral("Go to a section"));
     setAccessibleName(QStringLiteral("Sections"));
     connect(&pace, &ReadingPace::changed, this, &SectionMenuButton::followSections);
@@ -45,7 +51,11 @@ void SectionMenuButton::fillMenu()
         QAction *action =
             m_menu->addAction(QString(2 * (section.level - 1), QChar(0x2007)) + section.title, this,
                               [this, i] { emit sectionChosen(i); });
-        action->setCheckable(true);
-        action->setChecked(i == m_pace.currentSection());
+        // The section being read stands out.
+        if (i == m_pace.currentSection()) {
+            QFont bold = action->font();
+            bold.setBold(true);
+            action->setFont(bold);
+        }
     }
 }

@@ -6,7 +6,7 @@ class QMenu;
 class ReadingPace;
 
 // The prompter's list of sections: a button in the control band, shown while the script has
-// headings, that opens a menu of them (indented by level, the current one checked).
+// headings, that opens a menu of them (indented by level, the one being read in bold).
 class SectionMenuButton : public PressableButton
 {
     Q_OBJECT

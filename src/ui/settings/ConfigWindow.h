@@ -16,6 +16,7 @@
 class AccessibilitySection;
 class AppSettings;
 class DisplaySection;
+class QTabBar;
 class ReadingSection;
 class IntegrationsSection;
 class QScrollArea;
@@ -106,6 +107,7 @@ private:
     SourceSection *m_source = nullptr;
     DisplaySection *m_display = nullptr;
     ReadingSection *m_reading = nullptr;
+    QTabBar *m_tabs = nullptr;
     AccessibilitySection *m_accessibility = nullptr;
     StartupSection *m_startup = nullptr;
     NotePicker *m_notePicker = nullptr;

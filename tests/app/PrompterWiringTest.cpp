@@ -219,7 +219,7 @@ TEST_F(PrompterWiring, SectionKeysFromAnyApplicationOrOurWindowsGlideToEachHeadi
     QString script;
     for (int s = 1; s <= 3; ++s) {
         // After a line cut anywhere: a heading starts a line of its own.
-        script += QStringLiteral("%1# Part %2\n\n").arg(s > 1 ? "\n\n" : "").arg(s);
+        script += QStringLiteral("%1# Chapter %2\n\n").arg(s > 1 ? "\n\n" : "").arg(s);
         script += longScript().left(1500);
     }
     fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"), script.toUtf8());
@@ -247,23 +247,23 @@ TEST_F(PrompterWiring, SectionKeysFromAnyApplicationOrOurWindowsGlideToEachHeadi
     ASSERT_TRUE(link.isRunning());
     glide();
     EXPECT_NEAR(pace.readingLine(), pace.sections().sections()[1].top, 1e-6);
-    EXPECT_EQ(delegate->currentSectionTitle(), QStringLiteral("Part 2"));
+    EXPECT_EQ(delegate->currentSectionTitle(), QStringLiteral("Chapter 2"));
     EXPECT_FALSE(link.isRunning());
 
     const QKeyEvent right(QEvent::KeyPress, Qt::Key_Right,
                           Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
     EXPECT_TRUE(delegate->handleKeyDown(right));
     glide();
-    EXPECT_EQ(delegate->currentSectionTitle(), QStringLiteral("Part 3"));
+    EXPECT_EQ(delegate->currentSectionTitle(), QStringLiteral("Chapter 3"));
     emit input.previousSectionRequested();
     QCoreApplication::sendPostedEvents();
     glide();
-    EXPECT_EQ(delegate->currentSectionTitle(), QStringLiteral("Part 2"));
+    EXPECT_EQ(delegate->currentSectionTitle(), QStringLiteral("Chapter 2"));
     emit input.backToStartRequested();
     QCoreApplication::sendPostedEvents();
     glide();
     EXPECT_EQ(view().scrollPosition(), 0);
-    EXPECT_EQ(titles.last().at(0).toString(), QStringLiteral("Part 1"));
+    EXPECT_EQ(titles.last().at(0).toString(), QStringLiteral("Chapter 1"));
 }
 
 TEST_F(PrompterWiring, SettingsButtonOpensTheSettingsWhereThePlacementPutsThem)

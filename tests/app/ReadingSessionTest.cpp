@@ -29,9 +29,9 @@ QString sectionedScript()
 {
     QString text;
     for (int s = 1; s <= 4; ++s) {
-        text += QStringLiteral("# Part %1\n\n").arg(s);
+        text += QStringLiteral("# Chapter %1\n\n").arg(s);
         for (int i = 1; i <= 12; ++i)
-            text += QStringLiteral("Sentence %1 of part %2, long enough to read aloud.\n\n")
+            text += QStringLiteral("Sentence %1 of chapter %2, long enough to read aloud.\n\n")
                         .arg(i)
                         .arg(s);
     }
@@ -89,7 +89,8 @@ protected:
 TEST_F(ReadingSessionTest, NextAndPreviousGlideEachHeadingToTheReadingLine)
 {
     show(sectionedScript());
-    ASSERT_EQ(session->sectionTitles(), QStringList({"Part 1", "Part 2", "Part 3", "Part 4"}));
+    ASSERT_EQ(session->sectionTitles(),
+              QStringList({"Chapter 1", "Chapter 2", "Chapter 3", "Chapter 4"}));
     QSignalSpy titles(session.get(), &ReadingSession::currentSectionChanged);
 
     // From the top, the first heading is already at the reading line or above it.
@@ -105,11 +106,11 @@ TEST_F(ReadingSessionTest, NextAndPreviousGlideEachHeadingToTheReadingLine)
         EXPECT_GT(firstFrame, 0);
         EXPECT_GE(glide(), 20);
         EXPECT_NEAR(readingLine(), sections().sections()[size_t(expected)].top, 1e-6);
-        EXPECT_EQ(session->currentSectionTitle(), QStringLiteral("Part %1").arg(expected + 1));
+        EXPECT_EQ(session->currentSectionTitle(), QStringLiteral("Chapter %1").arg(expected + 1));
         EXPECT_FALSE(engine->isRunning()) << "auto-scroll is off: the engine rests after it";
     }
     EXPECT_EQ(titles.count(), 3);
-    EXPECT_EQ(titles.last().at(0).toString(), QStringLiteral("Part 4"));
+    EXPECT_EQ(titles.last().at(0).toString(), QStringLiteral("Chapter 4"));
 
     // In the middle of a section, previous goes to its start; at its heading, to the one before.
     prompter->performScroll(-40);
@@ -125,7 +126,7 @@ TEST_F(ReadingSessionTest, NextAndPreviousGlideEachHeadingToTheReadingLine)
     engine->step(-AutoScrollController::glideEngineSpeed / 60);
     session->previousSection();
     glide();
-    EXPECT_EQ(session->currentSectionTitle(), QStringLiteral("Part 1"));
+    EXPECT_EQ(session->currentSectionTitle(), QStringLiteral("Chapter 1"));
 
     // The list of headings jumps to one.
     emit prompter->sectionChosen(3);
@@ -157,12 +158,12 @@ TEST_F(ReadingSessionTest, AScriptWithoutHeadingsHasNoSectionsToGoTo)
     ASSERT_NE(menu, nullptr);
     button->click();
     ASSERT_EQ(menu->actions().size(), 4);
-    EXPECT_TRUE(menu->actions().at(0)->text().endsWith(QStringLiteral("Part 1")));
+    EXPECT_TRUE(menu->actions().at(0)->text().endsWith(QStringLiteral("Chapter 1")));
     menu->actions().at(2)->trigger();
     menu->close();
     EXPECT_TRUE(scroll->isGliding());
     glide();
-    EXPECT_EQ(session->currentSectionTitle(), QStringLiteral("Part 3"));
+    EXPECT_EQ(session->currentSectionTitle(), QStringLiteral("Chapter 3"));
 }
 
 TEST_F(ReadingSessionTest, AtTheEndAutoScrollStopsAndSaysSoUntilBackToTheStart)

@@ -8,10 +8,10 @@ source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 
 start_private_xvfb 1512x982x24
 past_welcome ', "readingLineShown": true'
-for part in 1 2 3; do
-  echo "# Part $part"
+for chapter in 1 2 3; do
+  echo "# Chapter $chapter"
   echo
-  for i in $(seq 1 14); do echo "Line $i of part $part, long enough to read aloud."; echo; done
+  for i in $(seq 1 14); do echo "Line $i of chapter $chapter, long enough to read aloud."; echo; done
 done | put_support_file clipboard-content.md
 config=$(support_file config.json)
 keep() { [[ -z "${CUEBROW_E2E_KEEP:-}" ]] || cp "$1" "$CUEBROW_E2E_KEEP/$2"; }
@@ -68,7 +68,7 @@ reading=$(mark_row "$work/top.png")
 ((reading > 44 + 10 && reading < 44 + 202 / 3 + 4)) || fail "the reading line is at row $reading"
 
 # 2. Next, next, previous: each time the heading starts just below the reading line, and its
-# word "Part" is drawn alike at the same place.
+# word "Chapter" is drawn alike at the same place.
 heading_top() { # $1: shot, $2: what
   local top
   top=$(first_ink_below "$1" "$reading")
@@ -77,26 +77,26 @@ heading_top() { # $1: shot, $2: what
     fail "$2: the heading starts at row $top, the reading line is at row $reading"
   echo "$top"
 }
-part_word() { convert "$1" -crop 60x30+30+"$2" +repage "$3"; }
+chapter_word() { convert "$1" -crop 60x30+30+"$2" +repage "$3"; }
 
 xdotool key ctrl+shift+super+Right
-wait_for "Right did not move the text" settled "$work/part2.png" "$work/top.png"
-keep "$work/part2.png" sections-part2.png
-top2=$(heading_top "$work/part2.png" "part 2")
+wait_for "Right did not move the text" settled "$work/chapter2.png" "$work/top.png"
+keep "$work/chapter2.png" sections-chapter2.png
+top2=$(heading_top "$work/chapter2.png" "chapter 2")
 xdotool key ctrl+shift+super+Right
-wait_for "Right again did not move the text" settled "$work/part3.png" "$work/part2.png"
-keep "$work/part3.png" sections-part3.png
-top3=$(heading_top "$work/part3.png" "part 3")
+wait_for "Right again did not move the text" settled "$work/chapter3.png" "$work/chapter2.png"
+keep "$work/chapter3.png" sections-chapter3.png
+top3=$(heading_top "$work/chapter3.png" "chapter 3")
 ((top2 == top3)) || fail "the headings stop at rows $top2 and $top3"
-part_word "$work/part2.png" "$top2" "$work/word2.png"
-part_word "$work/part3.png" "$top3" "$work/word3.png"
+chapter_word "$work/chapter2.png" "$top2" "$work/word2.png"
+chapter_word "$work/chapter3.png" "$top3" "$work/word3.png"
 (($(differing_pixels "$work/word2.png" "$work/word3.png") < 30)) ||
-  fail "\"Part\" of parts 2 and 3 is not drawn alike at the reading line"
+  fail "\"Chapter\" of chapters 2 and 3 is not drawn alike at the reading line"
 
 xdotool key ctrl+shift+super+Left
-wait_for "Left did not move the text" settled "$work/back2.png" "$work/part3.png"
-(($(differing_pixels "$work/back2.png" "$work/part2.png") < 30)) ||
-  fail "previous did not bring part 2 back where next had put it"
+wait_for "Left did not move the text" settled "$work/back2.png" "$work/chapter3.png"
+(($(differing_pixels "$work/back2.png" "$work/chapter2.png") < 30)) ||
+  fail "previous did not bring chapter 2 back where next had put it"
 xdotool key ctrl+shift+super+Home
 wait_for "Home did not move the text" settled "$work/home.png" "$work/back2.png"
 (($(differing_pixels "$work/home.png" "$work/top.png") < 30)) || fail "Home did not go back to the top"

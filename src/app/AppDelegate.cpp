@@ -465,10 +465,10 @@ QString AppDelegate::reinstallGlobalGestures()
     if (!pace.isEmpty()) {
         const QString keys = pace.join(QStringLiteral(" and "));
         outcome += toggle && pointer
-                       ? QStringLiteral(" Another program holds %1 (the reading pace): close it "
+                       ? QStringLiteral(" Another program holds %1 (for reading): close it "
                                         "and try again.")
                              .arg(keys)
-                       : QStringLiteral(" It holds %1 (the reading pace) too.").arg(keys);
+                       : QStringLiteral(" It holds %1 (for reading) too.").arg(keys);
     }
     printLine(outcome);
     return outcome;

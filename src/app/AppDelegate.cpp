@@ -463,7 +463,11 @@ QString AppDelegate::reinstallGlobalGestures()
     if (m_settings->sectionShortcutsEnabled && !m_globalInput->hasSectionShortcuts())
         pace << QStringLiteral("Ctrl+Shift+Super+Right/Left/Home");
     if (!pace.isEmpty()) {
-        const QString keys = pace.join(QStringLiteral(" and "));
+        // "A, B and C".
+        const QString last = pace.takeLast();
+        const QString keys = pace.isEmpty()
+                                 ? last
+                                 : pace.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
         outcome += toggle && pointer
                        ? QStringLiteral(" Another program holds %1 (for reading): close it "
                                         "and try again.")

@@ -144,6 +144,9 @@ private:
     double scrollableHeight() const;
     void requestText(const QString &content);
     void showPrepared(const std::shared_ptr<ScriptPreparer::Result> &result);
+    // Where the reader is in the text shown, when `request` lays the same text out again.
+    std::optional<ScriptPreparer::Request::Reading>
+    readingPlace(const ScriptPreparer::Request &request) const;
 
     AppSettings &m_settings;
     // The script, below the control band, and its overlay scroll indicator (a child of the

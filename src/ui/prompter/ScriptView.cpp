@@ -1,6 +1,7 @@
 #include "ui/prompter/ScriptView.h"
 
 #include "platform/DirectFrames.h"
+#include "ui/prompter/ScriptAnchor.h"
 
 #include <QTextBlock>
 #include <QTextFrame>
@@ -76,7 +77,10 @@ void ScriptView::prepareDocument(QTextDocument &document, double width)
     // Qt's layout drops the top margin of a document's first paragraph, which the script's
     // styles rely on (a first heading's space above, the centred paste hint), so that margin is
     // carried by the root frame instead.
-    const double top = document.firstBlock().blockFormat().topMargin();
+    // A document holding a part of the script has the space of the paragraphs left out above
+    // it there too (ScriptAnchor::topOffset).
+    const double top =
+        ScriptAnchor::topOffset(document) + document.firstBlock().blockFormat().topMargin();
     QTextFrameFormat frame = document.rootFrame()->frameFormat();
     if (frame.topMargin() != top) {
         frame.setTopMargin(top);

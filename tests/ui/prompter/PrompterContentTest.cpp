@@ -446,10 +446,10 @@ TEST_F(PrompterContentTest, ANewWidthLaysALongTextOutBesideTheMainThread)
     EXPECT_EQ(readingPlace(), reading);
 }
 
-// Deep in a long script, a new width shows the paragraphs around the reader wrapped at that
-// width long before the whole text is laid out again, with the reader's line where it was.
-// Widths changed in a burst end at the newest, and the text shown never keeps an older one.
-TEST_F(PrompterContentTest, ANewWidthRewrapsTheTextInViewFirstAndTheNewestWidthWins)
+// Deep in a long script, a new width or font shows the paragraphs around the reader wrapped as
+// they will be long before the whole text is laid out again, with the reader's line where it
+// was. Widths changed in a burst end at the newest, and the text shown never keeps an older one.
+TEST_F(PrompterContentTest, ANewWidthOrFontRewrapsTheTextInViewFirstAndTheNewestWins)
 {
     window->show();
     // Lines long enough to wrap, so that each width breaks them differently.
@@ -465,20 +465,39 @@ TEST_F(PrompterContentTest, ANewWidthRewrapsTheTextInViewFirstAndTheNewestWidthW
     const Reading reading = readingPlace();
     ASSERT_GT(reading.first, count / 4);
 
+    // Whether the text's first characters are in the base font of the size set.
+    const auto fontShown = [&] {
+        const QFont shown = view().document()->firstBlock().begin().fragment().charFormat().font();
+        return shown.pointSizeF() ==
+               Fonts::font(
+                   FontDescriptor::system(settings.fontSize, FontDescriptor::Weight::Medium))
+                   .pointSizeF();
+    };
+    ASSERT_TRUE(fontShown());
+    const double firstSetting = settings.fontSize;
     const struct
     {
         const char *name;
         std::vector<int> widths;
-    } cases[] = {{"one step", {400}}, {"a step during a step", {380, 430, 410}}};
+        double fontLarger;
+    } cases[] = {
+        {"one step", {400}, 0},
+        {"a step during a step", {380, 430, 410}, 0},
+        {"a larger font", {}, 2},
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         for (const int width : c.widths) {
             settings.width = width;
             window->updateFrame();
         }
-        // The first text at the new width is the part around the reader.
-        ASSERT_TRUE(
-            testwait::until([&] { return view().document()->textWidth() == view().textWidth(); }));
+        if (c.fontLarger != 0) {
+            settings.fontSize = firstSetting + c.fontLarger;
+            window->rerender();
+        }
+        // The first text at the new width or font is the part around the reader.
+        ASSERT_TRUE(testwait::until(
+            [&] { return view().document()->textWidth() == view().textWidth() && fontShown(); }));
         int compared = 0;
         EXPECT_TRUE(wrapsAsTheWholeText(large, &compared));
         EXPECT_GT(compared, 3);

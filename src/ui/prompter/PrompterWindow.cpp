@@ -572,6 +572,7 @@ void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> 
     m_lastRawContent = result->request.content;
     m_lastWordCount = result->words;
     // The view keeps its scroll position as far as the new text allows.
+    m_readingPace->provide(result->document.get(), std::move(result->paceMap));
     m_scriptView->setDocument(result->document.release(), std::move(result->strips));
     if (position)
         m_scriptView->setScrollPosition(*position);

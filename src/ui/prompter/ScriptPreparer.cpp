@@ -407,6 +407,8 @@ void ScriptPreparer::run(const std::shared_ptr<State> &state, ScriptPreparer *ow
             result.generation = generation;
             // Rendered here, so that the view's first frame of the new text renders nothing.
             renderStrips(result, shownPosition(result, state->position));
+            result.paceMap = std::make_shared<const PaceMap>(
+                PaceMap::fromDocument(*result.document, ScriptView::verticalInset));
             post(*state, owner, std::move(result));
         };
         std::optional<Result> result = build(job->second, superseded, handOver, &styled);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/prompter/PaceMap.h"
 #include "ui/prompter/ScriptAnchor.h"
 #include "ui/prompter/ScriptView.h"
 
@@ -104,6 +105,8 @@ public:
         double estimatedDocumentHeight = 0;
         // The strips the view shows first, at the scroll position it had when they were made.
         StripCache::Strips strips;
+        // Where the document's words lie, built with it (ReadingPace::provide).
+        std::shared_ptr<const PaceMap> paceMap;
     };
 
     // A text shorter than this never comes as a preview (UTF-16 units of the rendered text).

@@ -40,6 +40,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 // Off unless asked for (QT_LOGGING_RULES): a line for each periodic check of the global grabs, so
@@ -133,6 +134,15 @@ void AppDelegate::applicationDidFinishLaunching()
                                    : SourceType::clipboard;
     // Stores and saves the choice and announces it; nothing watches yet.
     m_sourceManager->setActiveSource(initial);
+    connect(m_sourceManager.get(), &SourceManager::contentDidUpdate, m_prompterWindow.get(),
+            &PrompterWindow::updateText);
+    // Past the first run, the script is read now and prepared beside this thread while the
+    // rest is built: the prompter shows it once it is shown, without waiting on the settings
+    // window and the status item.
+    if (m_settings->hasCompletedOnboarding) {
+        m_sourceManager->startWatching();
+        m_watchingStarted = true;
+    }
 
     setupAutoScroll();
     createConfigWindow();
@@ -147,8 +157,6 @@ void AppDelegate::applicationDidFinishLaunching()
         if (m_configWindow->isVisible())
             repositionConfigWindow();
     });
-    connect(m_sourceManager.get(), &SourceManager::contentDidUpdate, m_prompterWindow.get(),
-            &PrompterWindow::updateText);
     connect(m_sourceManager.get(), &SourceManager::clipboardPasteFinished, m_sourceManager.get(),
             &SourceManager::reportPaste);
 
@@ -485,7 +493,8 @@ void AppDelegate::startApp()
             Qt::SingleShotConnection);
     }
     setupShortcuts();
-    m_sourceManager->startWatching();
+    if (!std::exchange(m_watchingStarted, false))
+        m_sourceManager->startWatching();
 }
 
 void AppDelegate::writeScreenshot(QWidget *window, const QString &what)

@@ -152,6 +152,8 @@ private:
     bool m_lastKnownAccessibilityState = false;
     // Whether a refusal of the grabs was told, so that it is told once and so is their return.
     bool m_toggleShortcutRefused = false;
+    // The source was started while launching, before the prompter was shown.
+    bool m_watchingStarted = false;
     bool m_pointerGesturesRefused = false;
     bool m_paceShortcutsRefused = false;
     bool m_paceWheelRefused = false;

@@ -354,6 +354,15 @@ void AppDelegate::applyPaceGrabs()
     if (wheelRefused && !m_paceWheelRefused)
         printLine(QStringLiteral("Failed to grab Ctrl + horizontal wheel"));
     m_paceWheelRefused = wheelRefused;
+    if (!m_settings->presenterRemoteEnabled)
+        m_globalInput->removePresenterKeys();
+    const bool presenterRefused = m_settings->presenterRemoteEnabled &&
+                                  !m_globalInput->hasPresenterKeys() &&
+                                  !m_globalInput->installPresenterKeys();
+    if (presenterRefused && !m_presenterKeysRefused)
+        printLine(QStringLiteral("Failed to take the presenter remote's keys (Page Down, Page Up, "
+                                 "B, period): another program holds them"));
+    m_presenterKeysRefused = presenterRefused;
 }
 
 void AppDelegate::updatePaceStatus()
@@ -431,6 +440,9 @@ QString AppDelegate::reinstallGlobalGestures()
                              .arg(keys)
                        : QStringLiteral(" It holds %1 (the reading pace) too.").arg(keys);
     }
+    if (m_settings->presenterRemoteEnabled && !m_globalInput->hasPresenterKeys())
+        outcome += QStringLiteral(" Another program holds Page Down, Page Up, B or period (the "
+                                  "presenter remote).");
     printLine(outcome);
     return outcome;
 }
@@ -440,7 +452,8 @@ bool AppDelegate::globalGesturesHeld() const
     const GlobalInput &input = *m_globalInput;
     return input.hasToggleShortcut() && input.hasPointerGestures() &&
            (!m_settings->paceShortcutsEnabled || input.hasPaceShortcuts()) &&
-           (!m_settings->paceWheelEnabled || input.hasPaceWheel());
+           (!m_settings->paceWheelEnabled || input.hasPaceWheel()) &&
+           (!m_settings->presenterRemoteEnabled || input.hasPresenterKeys());
 }
 
 bool AppDelegate::handleKeyDown(const QKeyEvent &event)
@@ -470,12 +483,23 @@ bool AppDelegate::handleKeyDown(const QKeyEvent &event)
     return false;
 }
 
-void AppDelegate::pasteIntoPrompter()
+void AppDelegate::useClipboardSource()
 {
     if (m_settings->activeSourceType != SourceType::clipboard) {
         m_sourceManager->setActiveSource(SourceType::clipboard);
         refreshConfigWindow();
     }
+}
+
+void AppDelegate::loadScript(const QString &text)
+{
+    useClipboardSource();
+    m_sourceManager->pasteText(text);
+}
+
+void AppDelegate::pasteIntoPrompter()
+{
+    useClipboardSource();
     // Without text on the clipboard the prompter keeps what it shows, and that is counted, once
     // the clipboard answered (clipboardPasteFinished).
     m_sourceManager->pasteFromClipboard();

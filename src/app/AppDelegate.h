@@ -69,6 +69,8 @@ public:
     void toggleMinimize();
     void cycleSource();
     void quitApp();
+    // `text` becomes the pasted script, as if it had been on the clipboard at Ctrl+V.
+    void loadScript(const QString &text);
 
     // The keys of every Cuebrow window; true when the press was taken and must be swallowed.
     bool handleKeyDown(const QKeyEvent &event);
@@ -120,13 +122,15 @@ private:
     void setupShortcuts();
     void trySetupGlobalShortcuts();
     void setupGlobalScrollEventTap();
-    // Holds or lets go of the pace's global keys and wheel as the settings say.
+    // Holds or lets go of the pace's global keys and wheel, and the presenter keys, as the
+    // settings say.
     void applyPaceGrabs();
     void stepPace(int direction);
     // While a pace in words runs, the statistics show it and the time left at it.
     void updatePaceStatus();
     void checkAccessibility();
     void pasteIntoPrompter();
+    void useClipboardSource();
     // Once `window` has had a moment to paint: a PNG of it at the screenshot path.
     void writeScreenshot(QWidget *window, const QString &what);
     void finishOnboarding();
@@ -157,5 +161,6 @@ private:
     bool m_pointerGesturesRefused = false;
     bool m_paceShortcutsRefused = false;
     bool m_paceWheelRefused = false;
+    bool m_presenterKeysRefused = false;
     QString m_screenshotPath;
 };

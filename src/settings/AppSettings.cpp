@@ -101,6 +101,7 @@ struct DecodedSettings
     std::optional<bool> paceInWordsPerMinute;
     std::optional<double> wordsPerMinute;
     std::optional<bool> paceShortcutsEnabled, paceWheelEnabled;
+    std::optional<bool> presenterRemoteEnabled;
 };
 
 DecodedSettings decodeSettings(const QByteArray &bytes)
@@ -173,6 +174,7 @@ DecodedSettings decodeSettings(const QByteArray &bytes)
     d.wordsPerMinute = readNumber(root, "wordsPerMinute");
     d.paceShortcutsEnabled = readBool(root, "paceShortcutsEnabled");
     d.paceWheelEnabled = readBool(root, "paceWheelEnabled");
+    d.presenterRemoteEnabled = readBool(root, "presenterRemoteEnabled");
     return d;
 }
 
@@ -276,6 +278,7 @@ void AppSettings::loadSettings()
     wordsPerMinute = validWordsPerMinute(d.wordsPerMinute.value_or(wordsPerMinute));
     paceShortcutsEnabled = d.paceShortcutsEnabled.value_or(paceShortcutsEnabled);
     paceWheelEnabled = d.paceWheelEnabled.value_or(paceWheelEnabled);
+    presenterRemoteEnabled = d.presenterRemoteEnabled.value_or(presenterRemoteEnabled);
 
     if (scrollSpeed > 0)
         lastNonZeroScrollSpeed = scrollSpeed;
@@ -313,6 +316,7 @@ QByteArray AppSettings::encode() const
     root["wordsPerMinute"] = wordsPerMinute;
     root["paceShortcutsEnabled"] = paceShortcutsEnabled;
     root["paceWheelEnabled"] = paceWheelEnabled;
+    root["presenterRemoteEnabled"] = presenterRemoteEnabled;
     return QByteArray::fromStdString(root.dump(2));
 }
 

@@ -56,6 +56,7 @@ void expectDefaults(const AppSettings &s, const TempHome &home)
     EXPECT_EQ(s.wordsPerMinute, 100);
     EXPECT_TRUE(s.paceShortcutsEnabled);
     EXPECT_TRUE(s.paceWheelEnabled);
+    EXPECT_FALSE(s.presenterRemoteEnabled);
 }
 
 } // namespace
@@ -72,12 +73,12 @@ TEST(AppSettings, FirstStartWritesTheDefaultsWithoutOptionalKeys)
         keys.push_back(key);
     // The written order, which readers must not depend on but people reading the file do; the
     // pace's keys come after all of it.
-    EXPECT_THAT(keys,
-                testing::ElementsAre("notePath", "fontSize", "width", "height", "xOffset",
-                                     "scrollSpeed", "lastNonZeroScrollSpeed", "autoScrollEnabled",
-                                     "scrollRate", "hasCompletedOnboarding", "activeSourceType",
-                                     "enabledSourceTypes", "paceInWordsPerMinute", "wordsPerMinute",
-                                     "paceShortcutsEnabled", "paceWheelEnabled"));
+    EXPECT_THAT(keys, testing::ElementsAre(
+                          "notePath", "fontSize", "width", "height", "xOffset", "scrollSpeed",
+                          "lastNonZeroScrollSpeed", "autoScrollEnabled", "scrollRate",
+                          "hasCompletedOnboarding", "activeSourceType", "enabledSourceTypes",
+                          "paceInWordsPerMinute", "wordsPerMinute", "paceShortcutsEnabled",
+                          "paceWheelEnabled", "presenterRemoteEnabled"));
     EXPECT_EQ(file["enabledSourceTypes"], Json::array({"clipboard"}));
     EXPECT_EQ(file["activeSourceType"], "clipboard");
     EXPECT_EQ(file["scrollRate"], "medium");
@@ -313,6 +314,7 @@ TEST(AppSettings, SaveAndLoadRoundTripEveryField)
         settings.wordsPerMinute = 145;
         settings.paceShortcutsEnabled = false;
         settings.paceWheelEnabled = false;
+        settings.presenterRemoteEnabled = true;
         settings.save();
         settings.save();
     }
@@ -340,6 +342,7 @@ TEST(AppSettings, SaveAndLoadRoundTripEveryField)
     EXPECT_EQ(loaded.wordsPerMinute, 145);
     EXPECT_FALSE(loaded.paceShortcutsEnabled);
     EXPECT_FALSE(loaded.paceWheelEnabled);
+    EXPECT_TRUE(loaded.presenterRemoteEnabled);
 }
 
 TEST(AppSettings, FileWithoutThePaceKeysLoadsAndSavesItsKeysAsBefore)
@@ -364,8 +367,8 @@ TEST(AppSettings, FileWithoutThePaceKeysLoadsAndSavesItsKeysAsBefore)
     Json after = parseFile(home.readFile(configRelativePath));
     EXPECT_EQ(after["paceInWordsPerMinute"], false);
     EXPECT_EQ(after["wordsPerMinute"], 100);
-    for (const char *appended :
-         {"paceInWordsPerMinute", "wordsPerMinute", "paceShortcutsEnabled", "paceWheelEnabled"})
+    for (const char *appended : {"paceInWordsPerMinute", "wordsPerMinute", "paceShortcutsEnabled",
+                                 "paceWheelEnabled", "presenterRemoteEnabled"})
         after.erase(appended);
     // The same keys in the same order with the same values (22 and 22.0 are one number).
     EXPECT_EQ(after, before) << after.dump(2);

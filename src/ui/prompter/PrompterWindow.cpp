@@ -626,6 +626,11 @@ void PrompterWindow::performScroll(double deltaY)
     m_scriptView->setScrollPosition(m_scriptView->scrollPosition() - deltaY);
 }
 
+double PrompterWindow::scrollPosition() const
+{
+    return m_scriptView->scrollPosition();
+}
+
 void PrompterWindow::wheelEvent(QWheelEvent *event)
 {
     // The script view scrolls plain gestures itself and passes Ctrl + wheel on to here.

@@ -6,6 +6,7 @@
 #include "ui/settings/AccessibilitySection.h"
 #include "ui/settings/DisplaySection.h"
 #include "ui/settings/IntegrationsSection.h"
+#include "ui/settings/RemoteSection.h"
 #include "ui/settings/SettingsRows.h"
 #include "ui/settings/ShortcutsSection.h"
 #include "ui/settings/SourceSection.h"
@@ -45,6 +46,7 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
     m_display = new DisplaySection(m_settings);
     m_accessibility = new AccessibilitySection;
     m_startup = new StartupSection;
+    m_remote = new RemoteSection(m_settings);
     m_notePicker = new NotePicker(this);
     setupUI();
 
@@ -64,6 +66,8 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
         if (const auto pending = m_pendingPlacement)
             keepClearOf(pending->first, pending->second);
     });
+    connect(m_remote, &RemoteSection::presenterRemoteSwitched, this,
+            &ConfigWindow::onSettingsChanged);
 
     for (QComboBox *popup : findChildren<QComboBox *>())
         Theme::dressPopupList(popup, Theme::Surface::settings);
@@ -121,6 +125,7 @@ void ConfigWindow::setupUI()
     add(new ShortcutsSection);
     add(m_accessibility);
     // The permission is also looked at whenever the window becomes active (changeEvent).
+    add(m_remote);
     add(makeSeparator());
     add(m_startup);
 
@@ -239,6 +244,7 @@ void ConfigWindow::refreshUI()
 {
     m_display->refresh();
     m_integrations->refresh();
+    m_remote->refresh();
     m_source->rebuildSourcePopup();
     rebuildScreenPopup();
     updateAccessibilityStatus();

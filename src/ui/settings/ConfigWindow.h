@@ -18,6 +18,7 @@ class AppSettings;
 class DisplaySection;
 class IntegrationsSection;
 class QScrollArea;
+class RemoteSection;
 class QTimer;
 class ScreenManager;
 class SourceManager;
@@ -106,6 +107,7 @@ private:
     DisplaySection *m_display = nullptr;
     AccessibilitySection *m_accessibility = nullptr;
     StartupSection *m_startup = nullptr;
+    RemoteSection *m_remote = nullptr;
     NotePicker *m_notePicker = nullptr;
     QTimer *m_refreshTimer = nullptr;
     QWidget *m_content = nullptr;

@@ -1,0 +1,196 @@
+#include "app/RequestServer.h"
+
+#include "base/StandardOutput.h"
+
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Read per turn of the event loop, so that one fast client's megabytes are taken in slices
+// between frames rather than at once.
+constexpr qsizetype readPerTurn = 256 * 1024;
+constexpr qint64 bufferBudget = 2 * RemoteRequest::maxScriptBytes / 3 * 4 + 4096;
+
+} // namespace
+
+class RequestServer::Connection : public QObject
+{
+public:
+    Connection(int fd, QObject *parent)
+        : QObject(parent)
+        , fd(fd)
+        , notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this))
+        , idle(new QTimer(this))
+    {
+        idle->setSingleShot(true);
+        idle->setInterval(idleTimeoutMs);
+        idle->start();
+        age.start();
+    }
+    ~Connection() override { shut(); }
+
+    // Stops listening before the descriptor goes, so that a new connection given the same
+    // number is not mistaken for this one.
+    void shut()
+    {
+        if (fd < 0)
+            return;
+        notifier->setEnabled(false);
+        idle->stop();
+        ::close(fd);
+        fd = -1;
+    }
+
+    int fd;
+    QSocketNotifier *notifier;
+    QTimer *idle;
+    QElapsedTimer age;
+    QByteArray buffer;
+    // Bytes of the buffer already searched for the line feed.
+    qsizetype scanned = 0;
+};
+
+RequestServer::RequestServer(Handler handler, QObject *parent)
+    : QObject(parent)
+    , m_handler(std::move(handler))
+{}
+
+RequestServer::~RequestServer()
+{
+    for (Connection *connection : m_connections)
+        delete connection;
+}
+
+void RequestServer::serve(int fd)
+{
+    // The oldest has had the longest to say what it wants.
+    if (int(m_connections.size()) >= maxConnections)
+        refuse(m_connections.front(), Fault::busy,
+               QStringLiteral("Cuebrow had too many connections at once; try again"));
+    auto *connection = new Connection(fd, this);
+    m_connections.push_back(connection);
+    connect(connection->notifier, &QSocketNotifier::activated, this,
+            [this, connection] { readFrom(connection); });
+    connect(connection->idle, &QTimer::timeout, this, [this, connection] {
+        refuse(connection, Fault::silent,
+               QStringLiteral("the request did not come within %1 s").arg(idleTimeoutMs / 1000));
+    });
+    // The request may have arrived with the connection.
+    readFrom(connection);
+}
+
+void RequestServer::readFrom(Connection *connection)
+{
+    if (connection->fd < 0)
+        return;
+    qsizetype taken = 0;
+    while (taken < readPerTurn) {
+        char chunk[64 * 1024];
+        const ssize_t got = ::recv(connection->fd, chunk, sizeof chunk, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (got <= 0) {
+            // Hung up before a whole line: nothing to answer.
+            close(connection);
+            return;
+        }
+        taken += got;
+        connection->idle->start();
+        if (m_buffered + got > bufferBudget) {
+            refuse(connection, Fault::busy,
+                   QStringLiteral("Cuebrow is busy taking other scripts; try again"));
+            return;
+        }
+        connection->buffer.append(chunk, got);
+        m_buffered += got;
+
+        const qsizetype end = connection->buffer.indexOf('\n', connection->scanned);
+        if (end >= 0) {
+            const RemoteRequest::Parsed parsed =
+                RemoteRequest::parse(QByteArrayView(connection->buffer).first(end));
+            if (!parsed.request) {
+                const Fault fault =
+                    parsed.fault == RemoteRequest::Fault::otherVersion     ? Fault::otherVersion
+                    : parsed.fault == RemoteRequest::Fault::unknownCommand ? Fault::unknownCommand
+                    : parsed.fault == RemoteRequest::Fault::badArgument    ? Fault::badArgument
+                                                                           : Fault::malformed;
+                refuse(connection, fault, parsed.error);
+                return;
+            }
+            // The buffer goes before the handler runs: it may take a while with a large script.
+            m_buffered -= connection->buffer.size();
+            connection->buffer = QByteArray();
+            answer(connection, m_handler(*parsed.request));
+            return;
+        }
+        connection->scanned = connection->buffer.size();
+        const bool load = connection->buffer.startsWith(RemoteRequest::loadPrefix()) ||
+                          RemoteRequest::loadPrefix().startsWith(connection->buffer);
+        const qint64 limit =
+            load ? RemoteRequest::maxLineBytes() : RemoteRequest::maxShortLineBytes;
+        if (connection->buffer.size() >= limit) {
+            refuse(connection, load ? Fault::scriptTooLarge : Fault::tooLong,
+                   load ? QStringLiteral("the script is larger than %1 MiB, the most a load takes")
+                              .arg(RemoteRequest::maxScriptBytes / (1024 * 1024))
+                        : QStringLiteral("the request is longer than %1 bytes")
+                              .arg(RemoteRequest::maxShortLineBytes));
+            return;
+        }
+        if (connection->age.hasExpired(requestTimeoutMs)) {
+            refuse(connection, Fault::silent,
+                   QStringLiteral("the request did not come within %1 s")
+                       .arg(requestTimeoutMs / 1000));
+            return;
+        }
+    }
+}
+
+void RequestServer::answer(Connection *connection, const RemoteReply &reply)
+{
+    const QByteArray line = reply.encode();
+    // An answer is a short line and the socket's buffer is empty this way: it goes at once, or
+    // the client is not reading and does not get it.
+    if (connection->fd >= 0)
+        (void)::send(connection->fd, line.constData(), size_t(line.size()),
+                     MSG_NOSIGNAL | MSG_DONTWAIT);
+    close(connection);
+}
+
+void RequestServer::refuse(Connection *connection, Fault fault, const QString &why)
+{
+    logOnce(fault, why);
+    answer(connection, RemoteReply::refusal(why));
+}
+
+void RequestServer::close(Connection *connection)
+{
+    const auto it = std::find(m_connections.begin(), m_connections.end(), connection);
+    if (it == m_connections.end())
+        return;
+    m_connections.erase(it);
+    m_buffered -= connection->buffer.size();
+    connection->shut();
+    // Maybe called from the connection's own notifier or timer.
+    connection->deleteLater();
+    emit connectionClosed();
+}
+
+void RequestServer::logOnce(Fault fault, const QString &what)
+{
+    // A client that keeps getting it wrong would otherwise fill the log; it is told each time.
+    if (!m_logged.insert(fault).second)
+        return;
+    printLine(QStringLiteral("Refused a request on the command channel: %1 (more like it are "
+                             "refused without a word here)")
+                  .arg(what));
+}

@@ -26,7 +26,7 @@ mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_private_xvfb 1512x982x24
 socket="$XDG_RUNTIME_DIR/cuebrow-_${DISPLAY#:}"
 
-ms() { date +%s%N | awk '{ printf "%d", $1 / 1e6 }'; }
+ms() { echo $(($(date +%s%N) / 1000000)); }
 echo "with no Cuebrow running (ms per command, 5 runs):"
 for command in --toggle --status "--pace 140" --show; do
   times=()

@@ -33,6 +33,7 @@ namespace {
 constexpr int startingInstanceWaitMs = 5000;
 // Out of descriptors, accepting waits this long before it tries again.
 constexpr int acceptRetryMs = 200;
+constexpr int acceptsPerTurn = 16;
 
 void printError(const QString &text)
 {
@@ -318,10 +319,13 @@ bool SingleInstance::listen()
 
 void SingleInstance::acceptConnections()
 {
-    for (;;) {
+    // A few at a time: the socket stays readable and the next turn of the event loop takes the
+    // rest, so that a thousand connecting at once do not hold up a frame.
+    for (int accepted = 0; accepted < acceptsPerTurn;) {
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd >= 0) {
             serve(fd);
+            ++accepted;
             continue;
         }
         if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)

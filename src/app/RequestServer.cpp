@@ -2,12 +2,15 @@
 
 #include "base/StandardOutput.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,6 +20,8 @@ namespace {
 // Read per turn of the event loop, so that one fast client's megabytes are taken in slices
 // between frames rather than at once.
 constexpr qsizetype readPerTurn = 256 * 1024;
+// A line up to this long is decoded on the main thread, in well under a millisecond.
+constexpr qsizetype parseHereBytes = 64 * 1024;
 constexpr qint64 bufferBudget = 2 * RemoteRequest::maxScriptBytes / 3 * 4 + 4096;
 
 } // namespace
@@ -49,6 +54,8 @@ public:
         fd = -1;
     }
 
+    // Tells a connection from a later one at the same address.
+    quint64 id = 0;
     int fd;
     QSocketNotifier *notifier;
     QTimer *idle;
@@ -76,6 +83,7 @@ void RequestServer::serve(int fd)
         refuse(m_connections.front(), Fault::busy,
                QStringLiteral("Cuebrow had too many connections at once; try again"));
     auto *connection = new Connection(fd, this);
+    connection->id = ++m_lastId;
     m_connections.push_back(connection);
     connect(connection->notifier, &QSocketNotifier::activated, this,
             [this, connection] { readFrom(connection); });
@@ -116,21 +124,33 @@ void RequestServer::readFrom(Connection *connection)
 
         const qsizetype end = connection->buffer.indexOf('\n', connection->scanned);
         if (end >= 0) {
-            const RemoteRequest::Parsed parsed =
-                RemoteRequest::parse(QByteArrayView(connection->buffer).first(end));
-            if (!parsed.request) {
-                const Fault fault =
-                    parsed.fault == RemoteRequest::Fault::otherVersion     ? Fault::otherVersion
-                    : parsed.fault == RemoteRequest::Fault::unknownCommand ? Fault::unknownCommand
-                    : parsed.fault == RemoteRequest::Fault::badArgument    ? Fault::badArgument
-                                                                           : Fault::malformed;
-                refuse(connection, fault, parsed.error);
+            QByteArray line = std::exchange(connection->buffer, QByteArray());
+            m_buffered -= line.size();
+            line.truncate(end);
+            if (line.size() <= parseHereBytes) {
+                carryOut(connection, RemoteRequest::parse(line));
                 return;
             }
-            // The buffer goes before the handler runs: it may take a while with a large script.
-            m_buffered -= connection->buffer.size();
-            connection->buffer = QByteArray();
-            answer(connection, m_handler(*parsed.request));
+            // A large script takes a while to decode: beside the main thread, while this
+            // connection waits without being read or timed.
+            connection->notifier->setEnabled(false);
+            connection->idle->stop();
+            QThreadPool::globalInstance()->start([this, connection, id = connection->id,
+                                                  alive = std::weak_ptr<int>(m_alive),
+                                                  line = std::move(line)] {
+                RemoteRequest::Parsed parsed = RemoteRequest::parse(line);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [this, connection, id, alive, parsed = std::move(parsed)] {
+                        // Neither the server nor the connection may be there any more.
+                        if (alive.lock() &&
+                            std::find(m_connections.begin(), m_connections.end(), connection) !=
+                                m_connections.end() &&
+                            connection->id == id)
+                            carryOut(connection, parsed);
+                    },
+                    Qt::QueuedConnection);
+            });
             return;
         }
         connection->scanned = connection->buffer.size();
@@ -153,6 +173,20 @@ void RequestServer::readFrom(Connection *connection)
             return;
         }
     }
+}
+
+void RequestServer::carryOut(Connection *connection, const RemoteRequest::Parsed &parsed)
+{
+    if (!parsed.request) {
+        const Fault fault = parsed.fault == RemoteRequest::Fault::otherVersion ? Fault::otherVersion
+                            : parsed.fault == RemoteRequest::Fault::unknownCommand
+                                ? Fault::unknownCommand
+                            : parsed.fault == RemoteRequest::Fault::badArgument ? Fault::badArgument
+                                                                                : Fault::malformed;
+        refuse(connection, fault, parsed.error);
+        return;
+    }
+    answer(connection, m_handler(*parsed.request));
 }
 
 void RequestServer::answer(Connection *connection, const RemoteReply &reply)

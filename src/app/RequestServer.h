@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 #include <set>
 
 // The listening end of the command channel: reads each connection's one request line and answers
@@ -52,6 +53,7 @@ private:
     };
 
     void readFrom(Connection *connection);
+    void carryOut(Connection *connection, const RemoteRequest::Parsed &parsed);
     void answer(Connection *connection, const RemoteReply &reply);
     void refuse(Connection *connection, Fault fault, const QString &why);
     void close(Connection *connection);
@@ -61,5 +63,8 @@ private:
     std::list<Connection *> m_connections;
     // Bytes held in all connections' buffers: two loads' worth at most.
     qint64 m_buffered = 0;
+    quint64 m_lastId = 0;
     std::set<Fault> m_logged;
+    // Gone with the server, so that a script decoded beside the main thread finds out.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -82,8 +82,10 @@ private:
 struct Served
 {
     int calls = 0;
+    QString script;
     RequestServer server{[this](const RemoteRequest &request) {
         ++calls;
+        script = request.script;
         return request.command == RemoteRequest::Command::status
                    ? RemoteReply::success(QStringLiteral("{\"running\":false}"))
                    : RemoteReply::refusal(QStringLiteral("not here"));
@@ -106,6 +108,15 @@ TEST(RequestServer, AnswersEachRequestWithTheHandlersReply)
     EXPECT_EQ(served.ask("cuebrow/1 status\n"), "ok {\"running\":false}\n");
     EXPECT_EQ(served.ask("cuebrow/1 hide\n"), "error not here\n");
     EXPECT_EQ(served.calls, 2);
+
+    // A large script is decoded beside the main thread and carried out once it is.
+    RemoteRequest load;
+    load.command = RemoteRequest::Command::load;
+    for (int i = 0; i < 40000; ++i)
+        load.script += QStringLiteral("Line %1 of a long talk.\n\n").arg(i);
+    EXPECT_EQ(served.ask(load.encode()), "error not here\n");
+    EXPECT_EQ(served.calls, 3);
+    EXPECT_EQ(served.script, load.script);
     EXPECT_TRUE(testwait::until([&] { return served.server.connectionCount() == 0; }));
 }
 

@@ -5,6 +5,7 @@
 # well-formed load of the largest script a load takes (8 MiB).
 #
 # Usage: bench/remote.sh [path/to/cuebrow] [path/to/bench_ping_probe] [seconds per case]
+# CASES="nothing bigload" picks cases (default: all).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 app=${1:-$root/build-bench/bin/cuebrow}
@@ -16,6 +17,8 @@ source "$root/scripts/folders-lib.sh"
 work=$(mktemp -d)
 cleanup() {
   kill "${app_pid:-}" "${client_pid:-}" 2>/dev/null || true
+  # Waited for, so that nothing still writes into the folder as it goes.
+  wait 2>/dev/null || true
   kill "${XVFB_PID:-}" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -53,7 +56,7 @@ until "$app" --status >/dev/null 2>&1; do sleep 0.1; done
 sleep 2
 
 printf '\n%-22s %8s %8s %8s %8s\n' "while" "max ms" "p99 ms" ">16.7ms" pings
-for kind in nothing statuses silent slow bigline bigload garbage flood load8m; do
+for kind in ${CASES:-nothing statuses silent slow bigline bigload garbage flood load8m}; do
   case $kind in
     nothing) ;;
     statuses) (while :; do "$app" --status >/dev/null 2>&1; done) & client_pid=$! ;;

@@ -2,6 +2,7 @@
 
 #include "base/StandardOutput.h"
 
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
@@ -60,9 +61,12 @@ public:
     QSocketNotifier *notifier;
     QTimer *idle;
     QElapsedTimer age;
-    QByteArray buffer;
-    // Bytes of the buffer already searched for the line feed.
-    qsizetype scanned = 0;
+    // What came so far, as it came: a line of megabytes is never copied into ever larger
+    // blocks on the main thread.
+    QList<QByteArray> pieces;
+    qsizetype size = 0;
+    // Its first bytes, which tell a load from any other request.
+    QByteArray head;
 };
 
 RequestServer::RequestServer(Handler handler, QObject *parent)
@@ -119,26 +123,32 @@ void RequestServer::readFrom(Connection *connection)
                    QStringLiteral("Cuebrow is busy taking other scripts; try again"));
             return;
         }
-        connection->buffer.append(chunk, got);
-        m_buffered += got;
+        QByteArray piece(chunk, got);
+        const qsizetype newline = piece.indexOf('\n');
+        if (newline >= 0)
+            piece.truncate(newline);
+        connection->size += piece.size();
+        m_buffered += piece.size();
+        if (connection->head.size() < 64)
+            connection->head += piece.left(64 - connection->head.size());
+        connection->pieces.append(std::move(piece));
 
-        const qsizetype end = connection->buffer.indexOf('\n', connection->scanned);
-        if (end >= 0) {
-            QByteArray line = std::exchange(connection->buffer, QByteArray());
-            m_buffered -= line.size();
-            line.truncate(end);
-            if (line.size() <= parseHereBytes) {
-                carryOut(connection, RemoteRequest::parse(line));
+        if (newline >= 0) {
+            QByteArrayList line = std::exchange(connection->pieces, {});
+            const qsizetype length = std::exchange(connection->size, 0);
+            m_buffered -= length;
+            if (length <= parseHereBytes) {
+                carryOut(connection, RemoteRequest::parse(line.join()));
                 return;
             }
-            // A large script takes a while to decode: beside the main thread, while this
-            // connection waits without being read or timed.
+            // A large script takes a while to join and decode: beside the main thread, while
+            // this connection waits without being read or timed.
             connection->notifier->setEnabled(false);
             connection->idle->stop();
             QThreadPool::globalInstance()->start([this, connection, id = connection->id,
                                                   alive = std::weak_ptr<int>(m_alive),
                                                   line = std::move(line)] {
-                RemoteRequest::Parsed parsed = RemoteRequest::parse(line);
+                RemoteRequest::Parsed parsed = RemoteRequest::parse(line.join());
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(),
                     [this, connection, id, alive, parsed = std::move(parsed)] {
@@ -153,12 +163,11 @@ void RequestServer::readFrom(Connection *connection)
             });
             return;
         }
-        connection->scanned = connection->buffer.size();
-        const bool load = connection->buffer.startsWith(RemoteRequest::loadPrefix()) ||
-                          RemoteRequest::loadPrefix().startsWith(connection->buffer);
+        const bool load = connection->head.startsWith(RemoteRequest::loadPrefix()) ||
+                          RemoteRequest::loadPrefix().startsWith(connection->head);
         const qint64 limit =
             load ? RemoteRequest::maxLineBytes() : RemoteRequest::maxShortLineBytes;
-        if (connection->buffer.size() >= limit) {
+        if (connection->size >= limit) {
             refuse(connection, load ? Fault::scriptTooLarge : Fault::tooLong,
                    load ? QStringLiteral("the script is larger than %1 MiB, the most a load takes")
                               .arg(RemoteRequest::maxScriptBytes / (1024 * 1024))
@@ -212,7 +221,7 @@ void RequestServer::close(Connection *connection)
     if (it == m_connections.end())
         return;
     m_connections.erase(it);
-    m_buffered -= connection->buffer.size();
+    m_buffered -= connection->size;
     connection->shut();
     // Maybe called from the connection's own notifier or timer.
     connection->deleteLater();

@@ -122,10 +122,9 @@ void ConfigWindow::setupUI()
     add(m_display);
     add(makeSeparator());
     add(makeSectionHeader(QStringLiteral("Shortcuts")));
-    add(new ShortcutsSection);
+    add(new ShortcutsSection(m_remote));
     add(m_accessibility);
     // The permission is also looked at whenever the window becomes active (changeEvent).
-    add(m_remote);
     add(makeSeparator());
     add(m_startup);
 

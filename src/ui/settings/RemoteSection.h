@@ -5,8 +5,8 @@
 class AppSettings;
 class ToggleSwitch;
 
-// "Presenter remote": whether the keys that presenter remotes and pedals send (Page Down,
-// Page Up, B, period) steer the prompter from every application. Off by default: while on, no
+// The "Presenter remote" switch: whether the keys that presenter remotes and pedals send (Page
+// Down, Page Up, B, period) steer the prompter from every application. Off by default: while on, no
 // other program gets those keys.
 class RemoteSection : public QWidget
 {

@@ -733,8 +733,8 @@ TEST(ConfigWindow, TabVisitsTheControlsTopToBottom)
               (QStringList{"config_obsidianToggle", "config_obsidianConfigButton",
                            "config_sourcePopup", "config_screenPopup", "config_widthSlider",
                            "config_heightSlider", "config_fontSlider", "config_xOffsetSlider",
-                           "config_tickFactorPopup", "config_accessibilityFixButton",
-                           "config_presenterRemoteToggle", "config_autostartToggle"}));
+                           "config_tickFactorPopup", "config_presenterRemoteToggle",
+                           "config_accessibilityFixButton", "config_autostartToggle"}));
 }
 
 TEST(ConfigWindow, PlacedWhereThePrompterLeavesItSeenAndScrollingOnAShortScreen)

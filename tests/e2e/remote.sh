@@ -39,7 +39,6 @@ state() { # $1: key of the status
     process.stdout.write(String(v))' "$work/out" "$1"
 }
 state_is() { [[ "$(state "$1")" == "$2" ]]; }
-config_is() { [[ "$(json_value "$config" "$1")" == "$2" ]]; }
 prompter_height() {
   local id
   id=$(app_window prompter) || return 1
@@ -62,29 +61,28 @@ xdotool search --name '^Cuebrow$' >/dev/null 2>&1 && fail "a command started a p
 
 # 2. The real app.
 past_welcome
-for i in $(seq 1 80); do echo "Line $i of the talk, long enough to need scrolling."; echo; done |
-  put_support_file clipboard-content.md
+put_long_script
 start_app
 wait_for "the prompter did not appear" app_window prompter >/dev/null
 wait_for "the command channel did not answer" state_is running false
 
 expect_done --start
-config_is autoScrollEnabled true || fail "--start: config.json says it does not run"
+setting_is autoScrollEnabled true || fail "--start: config.json says it does not run"
 state_is running true || fail "--start: --status says it does not run"
 expect_done --start
 state_is running true || fail "a second --start stopped it"
 expect_done --stop
-config_is autoScrollEnabled false || fail "--stop: config.json says it runs"
+setting_is autoScrollEnabled false || fail "--stop: config.json says it runs"
 expect_done --toggle
 state_is running true || fail "--toggle did not start it"
 expect_done --toggle
 state_is running false || fail "--toggle did not stop it"
 
 expect_done --pace 140
-config_is wordsPerMinute 140 && config_is paceInWordsPerMinute true || fail "--pace 140: $(cat "$config")"
+setting_is wordsPerMinute 140 && setting_is paceInWordsPerMinute true || fail "--pace 140: $(cat "$config")"
 state_is pace 140 || fail "--pace 140: --status says $(cat "$work/out")"
 expect_done --faster
-config_is wordsPerMinute 145 || fail "--faster did not step the pace"
+setting_is wordsPerMinute 145 || fail "--faster did not step the pace"
 expect_done --slower
 expect_done --slower
 state_is pace 135 || fail "--slower twice: $(cat "$work/out")"
@@ -129,7 +127,7 @@ expect_refused 1 "not UTF-8 text" --load "$work/binary.md"
 : >"$work/empty.md"
 expect_refused 1 "the script is empty" --load "$work/empty.md"
 [[ $(cat "$content") == "$loaded" ]] || fail "a refused load changed the script"
-config_is wordsPerMinute 135 || fail "a refused pace changed it"
+setting_is wordsPerMinute 135 || fail "a refused pace changed it"
 
 # 4. Hostile clients, straight on the socket. Each is refused, and a status is answered while it
 # is still connected.
@@ -159,12 +157,9 @@ done
 [[ -e /proc/$app_pid ]] || fail "the app ended"
 
 # 5. The presenter remote: off, its keys reach the focused application; on, they steer Cuebrow.
-xev -geometry 400x300+100+500 -event keyboard >"$work/xev.log" 2>&1 &
-pids+=($!)
-xev_shown() { xdotool search --onlyvisible --name '^Event Tester$' | head -1 | grep .; }
-xev_window=$(wait_for "xev did not start" xev_shown)
+start_xev keyboard
 focus_xev() {
-  xdotool mousemove 300 650
+  xdotool mousemove --sync 300 650
   xdotool windowfocus --sync "$xev_window"
 }
 presses_of() { grep -A2 '^KeyPress event' "$work/xev.log" | grep -c "keysym $1," || true; }
@@ -175,7 +170,7 @@ for key in Next:0xff56 Prior:0xff55 b:0x62 period:0x2e; do
   wait_for "with the setting off, ${key%%:*} did not reach the other application" \
     more_presses_of "${key##*:}" 0
 done
-config_is autoScrollEnabled false || fail "with the setting off, a presenter key started auto-scroll"
+setting_is autoScrollEnabled false || fail "with the setting off, a presenter key started auto-scroll"
 
 stop_app || true
 node -e 'const fs = require("fs"); const c = JSON.parse(fs.readFileSync(process.argv[1], "utf8"));
@@ -186,13 +181,13 @@ wait_for "the command channel did not answer again" state_is running false
 log_has "Failed to take the presenter remote's keys" && fail "the presenter keys were refused"
 focus_xev
 xdotool key Next
-wait_for "Page Down at the top did not start auto-scroll" config_is autoScrollEnabled true
+expect_setting autoScrollEnabled true "Page Down at the top did not start auto-scroll"
 xdotool key period
-wait_for "period did not stop auto-scroll" config_is autoScrollEnabled false
+expect_setting autoScrollEnabled false "period did not stop auto-scroll"
 xdotool key b
-wait_for "B did not start auto-scroll" config_is autoScrollEnabled true
+expect_setting autoScrollEnabled true "B did not start auto-scroll"
 xdotool key Prior period
-wait_for "period did not stop auto-scroll again" config_is autoScrollEnabled false
+expect_setting autoScrollEnabled false "period did not stop auto-scroll again"
 # A plain key the client does get: everything before it has been handled.
 xdotool key x
 wait_for "a plain x did not reach the other application" more_presses_of 0x78 0

@@ -162,8 +162,11 @@ TEST_F(RemoteControlTest, ALoadIsAPasteAndIsKept)
     const QString text = QStringLiteral("# From a script\n\nWords sent by --load, ünïcode 🎤.\n");
     ASSERT_TRUE(send(Command::load, 0, text).ok);
     EXPECT_EQ(delegate->settings().activeSourceType, SourceType::clipboard);
-    EXPECT_EQ(QString::fromUtf8(fakes.home.readFile(TempHome::dataFile("clipboard-content.md"))),
-              text);
+    // Stored beside the main thread, as a paste is.
+    EXPECT_TRUE(testwait::until([&] {
+        return QString::fromUtf8(fakes.home.readFile(TempHome::dataFile("clipboard-content.md"))) ==
+               text;
+    }));
     EXPECT_TRUE(testwait::until([&] { return prompter->lastRawContent() == text; }));
 
     const RemoteReply empty = send(Command::load, 0, QString());

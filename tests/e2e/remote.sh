@@ -102,10 +102,12 @@ wait_for "--expand: the prompter did not expand" expanded
 
 printf '# Loaded\n\nFrom a file, ünïcode 🎤.\n' >"$work/talk.md"
 expect_done --load "$work/talk.md"
-cmp -s "$content" "$work/talk.md" || fail "--load FILE: the pasted script is $(head -c 200 "$content")"
+# Stored beside the main thread, as a paste is.
+wait_for "--load FILE: the pasted script is not the file's text" cmp -s "$content" "$work/talk.md"
 state_is source clipboard || fail "--load: the source is not the clipboard"
 printf 'From standard input.\n' | expect_done --load -
-[[ $(cat "$content") == "From standard input." ]] || fail "--load -: the pasted script is $(head -c 200 "$content")"
+stdin_stored() { [[ $(cat "$content") == "From standard input." ]]; }
+wait_for "--load -: the pasted script is not standard input's text" stdin_stored
 loaded=$(cat "$content")
 
 for command in --next-section --previous-section --top; do

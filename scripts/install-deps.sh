@@ -9,6 +9,8 @@ packages=(
   # the formatting check (scripts/check-format.sh)
   clang-format
   qt6-base-dev qt6-qpa-plugins libicu-dev nlohmann-json3-dev libxcb1-dev libxcb-keysyms1-dev libxcb-shm0-dev
+  # key presses for the paired benchmarks (bench/paired_probe.cpp)
+  libxcb-xtest0-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # fonts the prompter is designed with (DejaVu alone has no Medium face)

@@ -59,6 +59,12 @@ public:
     virtual bool installSectionShortcuts() = 0;
     virtual void removeSectionShortcuts() = 0;
     virtual bool hasSectionShortcuts() const = 0;
+    // The keys presenter remotes and pedals send: Page Down, Page Up, and B and period (their
+    // blank button), without modifiers (Caps Lock and Num Lock aside). Taken from every
+    // application while held, so only held while the user asks for it.
+    virtual bool installPresenterKeys() = 0;
+    virtual void removePresenterKeys() = 0;
+    virtual bool hasPresenterKeys() const = 0;
 
 signals:
     void toggleShortcutPressed();
@@ -72,4 +78,8 @@ signals:
     void nextSectionRequested();
     void previousSectionRequested();
     void backToStartRequested();
+    // A presenter key: Page Down, Page Up, B or period.
+    void presenterNextPressed();
+    void presenterPreviousPressed();
+    void presenterBlankPressed();
 };

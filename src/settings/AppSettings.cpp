@@ -101,6 +101,7 @@ struct DecodedSettings
     std::optional<bool> paceInWordsPerMinute;
     std::optional<double> wordsPerMinute;
     std::optional<bool> paceShortcutsEnabled, paceWheelEnabled;
+    std::optional<bool> presenterRemoteEnabled;
     std::optional<bool> sectionShortcutsEnabled, countdownEnabled, readingLineShown;
 };
 
@@ -174,6 +175,7 @@ DecodedSettings decodeSettings(const QByteArray &bytes)
     d.wordsPerMinute = readNumber(root, "wordsPerMinute");
     d.paceShortcutsEnabled = readBool(root, "paceShortcutsEnabled");
     d.paceWheelEnabled = readBool(root, "paceWheelEnabled");
+    d.presenterRemoteEnabled = readBool(root, "presenterRemoteEnabled");
     d.sectionShortcutsEnabled = readBool(root, "sectionShortcutsEnabled");
     d.countdownEnabled = readBool(root, "countdownEnabled");
     d.readingLineShown = readBool(root, "readingLineShown");
@@ -280,6 +282,7 @@ void AppSettings::loadSettings()
     wordsPerMinute = validWordsPerMinute(d.wordsPerMinute.value_or(wordsPerMinute));
     paceShortcutsEnabled = d.paceShortcutsEnabled.value_or(paceShortcutsEnabled);
     paceWheelEnabled = d.paceWheelEnabled.value_or(paceWheelEnabled);
+    presenterRemoteEnabled = d.presenterRemoteEnabled.value_or(presenterRemoteEnabled);
     sectionShortcutsEnabled = d.sectionShortcutsEnabled.value_or(sectionShortcutsEnabled);
     countdownEnabled = d.countdownEnabled.value_or(countdownEnabled);
     readingLineShown = d.readingLineShown.value_or(readingLineShown);
@@ -320,6 +323,7 @@ QByteArray AppSettings::encode() const
     root["wordsPerMinute"] = wordsPerMinute;
     root["paceShortcutsEnabled"] = paceShortcutsEnabled;
     root["paceWheelEnabled"] = paceWheelEnabled;
+    root["presenterRemoteEnabled"] = presenterRemoteEnabled;
     root["sectionShortcutsEnabled"] = sectionShortcutsEnabled;
     root["countdownEnabled"] = countdownEnabled;
     root["readingLineShown"] = readingLineShown;

@@ -53,6 +53,9 @@ public:
     // Ctrl+Shift+Super+Up / Down and Ctrl + horizontal wheel from any application.
     bool paceShortcutsEnabled = true;
     bool paceWheelEnabled = true;
+    // Page Down / Page Up and B / period from every application, for presenter remotes and
+    // pedals. Off unless asked for: while held, those keys reach no other program.
+    bool presenterRemoteEnabled = false;
     // Ctrl+Shift+Super+Right / Left / Home (next and previous section, back to the start) from
     // any application.
     bool sectionShortcutsEnabled = true;

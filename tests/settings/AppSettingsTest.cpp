@@ -56,6 +56,7 @@ void expectDefaults(const AppSettings &s, const TempHome &home)
     EXPECT_EQ(s.wordsPerMinute, 100);
     EXPECT_TRUE(s.paceShortcutsEnabled);
     EXPECT_TRUE(s.paceWheelEnabled);
+    EXPECT_FALSE(s.presenterRemoteEnabled);
     EXPECT_TRUE(s.sectionShortcutsEnabled);
     EXPECT_FALSE(s.countdownEnabled);
     EXPECT_FALSE(s.readingLineShown);
@@ -80,8 +81,8 @@ TEST(AppSettings, FirstStartWritesTheDefaultsWithoutOptionalKeys)
                           "lastNonZeroScrollSpeed", "autoScrollEnabled", "scrollRate",
                           "hasCompletedOnboarding", "activeSourceType", "enabledSourceTypes",
                           "paceInWordsPerMinute", "wordsPerMinute", "paceShortcutsEnabled",
-                          "paceWheelEnabled", "sectionShortcutsEnabled", "countdownEnabled",
-                          "readingLineShown"));
+                          "paceWheelEnabled", "presenterRemoteEnabled", "sectionShortcutsEnabled",
+                          "countdownEnabled", "readingLineShown"));
     EXPECT_EQ(file["enabledSourceTypes"], Json::array({"clipboard"}));
     EXPECT_EQ(file["activeSourceType"], "clipboard");
     EXPECT_EQ(file["scrollRate"], "medium");
@@ -317,6 +318,7 @@ TEST(AppSettings, SaveAndLoadRoundTripEveryField)
         settings.wordsPerMinute = 145;
         settings.paceShortcutsEnabled = false;
         settings.paceWheelEnabled = false;
+        settings.presenterRemoteEnabled = true;
         settings.sectionShortcutsEnabled = false;
         settings.countdownEnabled = true;
         settings.readingLineShown = true;
@@ -347,6 +349,7 @@ TEST(AppSettings, SaveAndLoadRoundTripEveryField)
     EXPECT_EQ(loaded.wordsPerMinute, 145);
     EXPECT_FALSE(loaded.paceShortcutsEnabled);
     EXPECT_FALSE(loaded.paceWheelEnabled);
+    EXPECT_TRUE(loaded.presenterRemoteEnabled);
     EXPECT_FALSE(loaded.sectionShortcutsEnabled);
     EXPECT_TRUE(loaded.countdownEnabled);
     EXPECT_TRUE(loaded.readingLineShown);
@@ -374,9 +377,9 @@ TEST(AppSettings, FileWithoutThePaceKeysLoadsAndSavesItsKeysAsBefore)
     Json after = parseFile(home.readFile(configRelativePath));
     EXPECT_EQ(after["paceInWordsPerMinute"], false);
     EXPECT_EQ(after["wordsPerMinute"], 100);
-    for (const char *appended :
-         {"paceInWordsPerMinute", "wordsPerMinute", "paceShortcutsEnabled", "paceWheelEnabled",
-          "sectionShortcutsEnabled", "countdownEnabled", "readingLineShown"})
+    for (const char *appended : {"paceInWordsPerMinute", "wordsPerMinute", "paceShortcutsEnabled",
+                                 "paceWheelEnabled", "presenterRemoteEnabled",
+                                 "sectionShortcutsEnabled", "countdownEnabled", "readingLineShown"})
         after.erase(appended);
     // The same keys in the same order with the same values (22 and 22.0 are one number).
     EXPECT_EQ(after, before) << after.dump(2);

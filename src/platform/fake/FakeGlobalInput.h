@@ -36,6 +36,9 @@ public:
     bool installSectionShortcuts() override { return m_sectionShortcuts = access && !refuseGrabs; }
     void removeSectionShortcuts() override { m_sectionShortcuts = false; }
     bool hasSectionShortcuts() const override { return m_sectionShortcuts; }
+    bool installPresenterKeys() override { return m_presenterKeys = access && !refuseGrabs; }
+    void removePresenterKeys() override { m_presenterKeys = false; }
+    bool hasPresenterKeys() const override { return m_presenterKeys; }
 
 private:
     bool m_toggleShortcut = false;
@@ -43,4 +46,5 @@ private:
     bool m_paceShortcuts = false;
     bool m_paceWheel = false;
     bool m_sectionShortcuts = false;
+    bool m_presenterKeys = false;
 };

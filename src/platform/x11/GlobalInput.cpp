@@ -1,4 +1,5 @@
 #include "platform/GlobalInput.h"
+#include "platform/x11/XcbKeys.h"
 #include "platform/x11/XcbSupport.h"
 
 #include <QAbstractEventDispatcher>
@@ -14,6 +15,8 @@
 
 namespace {
 
+using namespace XcbKeys;
+
 // Keysyms used here (X11/keysymdef.h, which needs the Xlib headers).
 constexpr xcb_keysym_t keysymT = 0x74;
 constexpr xcb_keysym_t keysymUp = 0xff52;
@@ -22,6 +25,10 @@ constexpr xcb_keysym_t keysymLeft = 0xff51;
 constexpr xcb_keysym_t keysymRight = 0xff53;
 constexpr xcb_keysym_t keysymHome = 0xff50;
 constexpr xcb_keysym_t keysymNumLock = 0xff7f;
+constexpr xcb_keysym_t keysymPageUp = 0xff55;
+constexpr xcb_keysym_t keysymPageDown = 0xff56;
+constexpr xcb_keysym_t keysymB = 0x62;
+constexpr xcb_keysym_t keysymPeriod = 0x2e;
 constexpr xcb_keysym_t keysymSuperL = 0xffeb;
 constexpr xcb_keysym_t keysymSuperR = 0xffec;
 // AltGr, as layouts map it: the third level's shift, or the older mode switch.
@@ -36,84 +43,6 @@ constexpr xcb_button_t gestureButtons[] = {wheelUp, wheelDown, 2, 3, 8};
 constexpr xcb_button_t wheelLeft = 6;
 constexpr xcb_button_t wheelRight = 7;
 constexpr xcb_button_t paceButtons[] = {wheelLeft, wheelRight};
-
-bool contains(const std::vector<xcb_keycode_t> &codes, xcb_keycode_t code)
-{
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
-std::vector<xcb_window_t> rootWindows(xcb_connection_t *connection)
-{
-    std::vector<xcb_window_t> roots;
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem;
-         xcb_screen_next(&it))
-        roots.push_back(it.data->root);
-    return roots;
-}
-
-std::vector<xcb_keycode_t> keycodesFor(xcb_key_symbols_t *symbols, xcb_keysym_t keysym)
-{
-    std::vector<xcb_keycode_t> codes;
-    if (xcb_keycode_t *found = xcb_key_symbols_get_keycode(symbols, keysym)) {
-        for (xcb_keycode_t *code = found; *code != XCB_NO_SYMBOL; ++code)
-            codes.push_back(*code);
-        std::free(found);
-    }
-    return codes;
-}
-
-// The modifier bit (Mod1…Mod5) a key is mapped to, 0 when none.
-uint16_t modifierMaskFor(xcb_connection_t *connection, const std::vector<xcb_keycode_t> &keys)
-{
-    xcb_get_modifier_mapping_reply_t *reply =
-        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr);
-    if (!reply)
-        return 0;
-    uint16_t mask = 0;
-    const xcb_keycode_t *map = xcb_get_modifier_mapping_keycodes(reply);
-    const int perModifier = reply->keycodes_per_modifier;
-    for (int modifier = 0; modifier < 8 && !mask; ++modifier) {
-        for (int i = 0; i < perModifier; ++i) {
-            const xcb_keycode_t code = map[modifier * perModifier + i];
-            if (code != 0 && std::find(keys.begin(), keys.end(), code) != keys.end()) {
-                mask = uint16_t(1u << modifier);
-                break;
-            }
-        }
-    }
-    std::free(reply);
-    return mask;
-}
-
-// Every combination of the given optional bits added to `base`, each once.
-std::vector<uint16_t> combinations(uint16_t base, std::vector<uint16_t> optional)
-{
-    std::vector<uint16_t> bits;
-    for (uint16_t bit : optional)
-        if (bit && !(base & bit) && std::find(bits.begin(), bits.end(), bit) == bits.end())
-            bits.push_back(bit);
-    std::vector<uint16_t> result;
-    for (unsigned subset = 0; subset < (1u << bits.size()); ++subset) {
-        uint16_t mask = base;
-        for (size_t i = 0; i < bits.size(); ++i)
-            if (subset & (1u << i))
-                mask |= bits[i];
-        result.push_back(mask);
-    }
-    return result;
-}
-
-bool allSucceeded(xcb_connection_t *connection, const std::vector<xcb_void_cookie_t> &cookies)
-{
-    bool ok = true;
-    for (const xcb_void_cookie_t cookie : cookies) {
-        if (xcb_generic_error_t *error = xcb_request_check(connection, cookie)) {
-            ok = false;
-            std::free(error);
-        }
-    }
-    return ok;
-}
 
 // Passive grabs on the root windows, read back through Qt's native event filter. The server
 // hands a grabbed press to this client instead of the window under the pointer (or the focused
@@ -132,6 +61,7 @@ public:
             removePaceShortcuts();
             removePaceWheel();
             removeSectionShortcuts();
+            removePresenterKeys();
             xcb_flush(connection);
         }
     }
@@ -288,43 +218,58 @@ public:
         if (m_sectionShortcuts)
             return true;
         xcb_connection_t *connection = XcbSupport::appConnection();
-        if (!connection || !readKeyboard(connection) || !m_superMask ||
-            (m_rightKeycodes.empty() && m_leftKeycodes.empty() && m_homeKeycodes.empty()))
+        if (!connection || !readKeyboard(connection) || !m_superMask)
             return false;
+        m_sectionCodes.clear();
+        for (const auto *codes : {&m_rightKeycodes, &m_leftKeycodes, &m_homeKeycodes})
+            m_sectionCodes.insert(m_sectionCodes.end(), codes->begin(), codes->end());
         m_sectionKeyModifiers =
             combinations(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | m_superMask, {m_numLockMask});
-        std::vector<xcb_void_cookie_t> cookies;
-        for (const xcb_window_t root : m_roots)
-            for (const auto *codes : {&m_rightKeycodes, &m_leftKeycodes, &m_homeKeycodes})
-                for (const xcb_keycode_t code : *codes)
-                    for (const uint16_t modifiers : m_sectionKeyModifiers)
-                        cookies.push_back(xcb_grab_key_checked(connection, false, root, modifiers,
-                                                               code, XCB_GRAB_MODE_ASYNC,
-                                                               XCB_GRAB_MODE_ASYNC));
-        m_sectionShortcuts = true;
-        if (!allSucceeded(connection, cookies)) {
-            removeSectionShortcuts();
+        if (m_sectionCodes.empty() ||
+            !grabKeys(connection, m_roots, m_sectionCodes, m_sectionKeyModifiers))
             return false;
-        }
+        m_sectionShortcuts = true;
         startFiltering();
         return true;
     }
 
     void removeSectionShortcuts() override
     {
-        xcb_connection_t *connection = XcbSupport::appConnection();
-        if (!m_sectionShortcuts || !connection)
-            return;
-        for (const xcb_window_t root : m_roots)
-            for (const auto *codes : {&m_rightKeycodes, &m_leftKeycodes, &m_homeKeycodes})
-                for (const xcb_keycode_t code : *codes)
-                    for (const uint16_t modifiers : m_sectionKeyModifiers)
-                        xcb_ungrab_key(connection, code, root, modifiers);
-        xcb_flush(connection);
+        if (m_sectionShortcuts)
+            ungrab(m_sectionCodes, m_sectionKeyModifiers);
         m_sectionShortcuts = false;
     }
 
     bool hasSectionShortcuts() const override { return m_sectionShortcuts; }
+
+    bool installPresenterKeys() override
+    {
+        if (m_presenterKeys)
+            return true;
+        xcb_connection_t *connection = XcbSupport::appConnection();
+        if (!connection || !readKeyboard(connection))
+            return false;
+        m_presenterCodes.clear();
+        for (const auto *codes : {&m_nextKeycodes, &m_previousKeycodes, &m_blankKeycodes})
+            m_presenterCodes.insert(m_presenterCodes.end(), codes->begin(), codes->end());
+        // The remote sends the plain key; the locks the keyboard has on are no part of it.
+        m_presenterModifiers = combinations(0, {XCB_MOD_MASK_LOCK, m_numLockMask});
+        if (m_presenterCodes.empty() ||
+            !grabKeys(connection, m_roots, m_presenterCodes, m_presenterModifiers))
+            return false;
+        m_presenterKeys = true;
+        startFiltering();
+        return true;
+    }
+
+    void removePresenterKeys() override
+    {
+        if (m_presenterKeys)
+            ungrab(m_presenterCodes, m_presenterModifiers);
+        m_presenterKeys = false;
+    }
+
+    bool hasPresenterKeys() const override { return m_presenterKeys; }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
@@ -358,6 +303,8 @@ public:
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
             auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
+            if (m_presenterKeys && isRoot(key->event) && presenterKey(key))
+                return true;
             const bool up = contains(m_upKeycodes, key->detail);
             if (m_paceShortcuts && isRoot(key->event) &&
                 (up || contains(m_downKeycodes, key->detail))) {
@@ -395,6 +342,40 @@ public:
     }
 
 private:
+    // Takes a grabbed presenter key: only a plain one (the locks aside) was grabbed, but a
+    // grab of another combination may share the key, so the state is looked at.
+    bool presenterKey(const xcb_key_press_event_t *key)
+    {
+        const bool next = contains(m_nextKeycodes, key->detail);
+        const bool previous = contains(m_previousKeycodes, key->detail);
+        const bool blank = contains(m_blankKeycodes, key->detail);
+        const uint16_t locks = XCB_MOD_MASK_LOCK | m_numLockMask;
+        if (!(next || previous || blank) || (key->state & 0xff & ~locks))
+            return false;
+        if ((key->response_type & 0x7f) == XCB_KEY_PRESS) {
+            if (next)
+                emit presenterNextPressed();
+            else if (previous)
+                emit presenterPreviousPressed();
+            else
+                emit presenterBlankPressed();
+        }
+        return true;
+    }
+
+    // Lets go of each of `codes` with each of `modifiers` on every root.
+    void ungrab(const std::vector<xcb_keycode_t> &codes, const std::vector<uint16_t> &modifiers)
+    {
+        xcb_connection_t *connection = XcbSupport::appConnection();
+        if (!connection)
+            return;
+        for (const xcb_window_t root : m_roots)
+            for (const xcb_keycode_t code : codes)
+                for (const uint16_t mask : modifiers)
+                    xcb_ungrab_key(connection, code, root, mask);
+        xcb_flush(connection);
+    }
+
     bool readKeyboard(xcb_connection_t *connection)
     {
         if (m_keyboardRead)
@@ -408,6 +389,11 @@ private:
         m_rightKeycodes = keycodesFor(symbols, keysymRight);
         m_leftKeycodes = keycodesFor(symbols, keysymLeft);
         m_homeKeycodes = keycodesFor(symbols, keysymHome);
+        m_nextKeycodes = keycodesFor(symbols, keysymPageDown);
+        m_previousKeycodes = keycodesFor(symbols, keysymPageUp);
+        m_blankKeycodes = keycodesFor(symbols, keysymB);
+        for (xcb_keycode_t code : keycodesFor(symbols, keysymPeriod))
+            m_blankKeycodes.push_back(code);
         m_numLockMask = modifierMaskFor(connection, keycodesFor(symbols, keysymNumLock));
         std::vector<xcb_keycode_t> super = keycodesFor(symbols, keysymSuperL);
         for (xcb_keycode_t code : keycodesFor(symbols, keysymSuperR))
@@ -478,7 +464,14 @@ private:
     std::vector<xcb_keycode_t> m_rightKeycodes;
     std::vector<xcb_keycode_t> m_leftKeycodes;
     std::vector<xcb_keycode_t> m_homeKeycodes;
+    std::vector<xcb_keycode_t> m_sectionCodes;
     std::vector<uint16_t> m_sectionKeyModifiers;
+    bool m_presenterKeys = false;
+    std::vector<xcb_keycode_t> m_nextKeycodes;
+    std::vector<xcb_keycode_t> m_previousKeycodes;
+    std::vector<xcb_keycode_t> m_blankKeycodes;
+    std::vector<xcb_keycode_t> m_presenterCodes;
+    std::vector<uint16_t> m_presenterModifiers;
     uint16_t m_numLockMask = 0;
     uint16_t m_superMask = 0;
     uint16_t m_level3Mask = 0;

@@ -491,6 +491,18 @@ void PrompterWindow::performScroll(double deltaY)
     m_script->scrollBy(deltaY);
 }
 
+double PrompterWindow::scrollPosition() const
+{
+    return m_script->scrollPosition();
+}
+
+double PrompterWindow::scrollableHeight() const
+{
+    // A whole script moves on past its bottom to its end; a preview's own end is not the
+    // script's, whose height is estimated.
+    return std::max(m_script->feed().scrollableHeight(), m_script->scrollLimit());
+}
+
 void PrompterWindow::wheelEvent(QWheelEvent *event)
 {
     // The script view scrolls plain gestures itself and passes Ctrl + wheel on to here.

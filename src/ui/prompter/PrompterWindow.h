@@ -105,6 +105,10 @@ public:
     // Moves the text by `deltaY` points, positive toward its beginning, within the document:
     // what auto-scroll steps, the shortcuts and the global gestures do.
     void performScroll(double deltaY);
+    // How far the text has scrolled from its beginning, and how far it scrolls at all (to the
+    // script's end; for a preview, the whole text's estimate), in points.
+    double scrollPosition() const;
+    double scrollableHeight() const;
 
     // Distance from the window's top to the quit button, which centres the control row in the
     // menu-bar band.

@@ -4,6 +4,7 @@
 #include "sources/clipboard/ClipboardSource.h"
 #include "ui/Fonts.h"
 #include "ui/prompter/ReadingPace.h"
+#include "ui/prompter/ScriptAnchor.h"
 #include "ui/prompter/ScriptView.h"
 
 #include <QPointer>
@@ -76,8 +77,28 @@ void ScriptFeed::requestText(const QString &content)
         request.words = m_lastWordCount;
     request.scrollPosition = m_view.scrollPosition();
     request.strips = m_view.stripGeometry();
+    request.reading = readingPlace(request);
     m_lastRequest = request;
     m_preparer->prepare(std::move(request));
+}
+
+std::optional<ScriptPreparer::Request::Reading>
+ScriptFeed::readingPlace(const ScriptPreparer::Request &request) const
+{
+    const QTextDocument *shown = m_view.document();
+    if (!shown || request.placeholder || request.content != m_lastRawContent)
+        return std::nullopt;
+    const double top = request.scrollPosition - ScriptView::verticalInset;
+    const std::optional<ScriptAnchor> at = ScriptAnchor::at(*shown, top);
+    // A view's height above the reader too, for a move back.
+    const std::optional<ScriptAnchor> first = ScriptAnchor::at(*shown, top - request.viewHeight);
+    if (!at || !first)
+        return std::nullopt;
+    ScriptPreparer::Request::Reading reading;
+    reading.at = *at;
+    reading.first = first->paragraph;
+    reading.firstTop = ScriptAnchor::paragraphTop(*shown, first->paragraph).value_or(0);
+    return reading;
 }
 
 void ScriptFeed::showPrepared(const std::shared_ptr<ScriptPreparer::Result> &result)
@@ -86,11 +107,26 @@ void ScriptFeed::showPrepared(const std::shared_ptr<ScriptPreparer::Result> &res
     if (result->generation < m_shownGeneration ||
         (result->generation == m_shownGeneration && (m_shownComplete || !result->complete)))
         return;
+    // Laid out for a width the view no longer has, while one for its width is on the way.
+    if (result->generation != m_preparer->latestGeneration() &&
+        result->request.textWidth != m_view.textWidth())
+        return;
+    // The same text laid out again keeps the reader's paragraph in place, not the pixel.
+    std::optional<double> position;
+    if (result->request.reading && m_view.document() &&
+        result->request.content == m_lastRawContent) {
+        const std::optional<ScriptAnchor> reading = ScriptAnchor::at(
+            *m_view.document(), m_view.scrollPosition() - ScriptView::verticalInset);
+        const std::optional<double> at =
+            reading ? ScriptAnchor::positionOf(*result->document, *reading) : std::nullopt;
+        if (at)
+            position = *at + ScriptView::verticalInset;
+    }
     if (!result->complete) {
         // Shown only if it reaches the view's position, so that the text in view does not jump;
         // otherwise the text before stays until the whole one comes.
         const double end = ScriptView::documentHeight(*result->document) - m_view.height();
-        if (m_view.scrollPosition() > std::max(end, 0.0))
+        if (position.value_or(m_view.scrollPosition()) > std::max(end, 0.0))
             return;
     }
     m_shownGeneration = result->generation;
@@ -103,6 +139,8 @@ void ScriptFeed::showPrepared(const std::shared_ptr<ScriptPreparer::Result> &res
     m_pace.adopt(*result->document, std::move(result->paceMap), std::move(result->sections));
     // The view keeps its scroll position as far as the new text allows.
     m_view.setDocument(result->document.release(), std::move(result->strips));
+    if (position)
+        m_view.setScrollPosition(*position);
     m_pace.refresh();
     emit shown(m_shownComplete);
 }

@@ -47,6 +47,9 @@ signals:
 private:
     void requestText(const QString &content);
     void showPrepared(const std::shared_ptr<ScriptPreparer::Result> &result);
+    // Where the reader is in the text shown, when `request` lays the same text out again.
+    std::optional<ScriptPreparer::Request::Reading>
+    readingPlace(const ScriptPreparer::Request &request) const;
 
     AppSettings &m_settings;
     ScriptView &m_view;

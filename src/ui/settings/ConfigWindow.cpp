@@ -7,6 +7,7 @@
 #include "ui/settings/DisplaySection.h"
 #include "ui/settings/IntegrationsSection.h"
 #include "ui/settings/ReadingSection.h"
+#include "ui/settings/RemoteSection.h"
 #include "ui/settings/SettingsRows.h"
 #include "ui/settings/ShortcutsSection.h"
 #include "ui/settings/SourceSection.h"
@@ -48,6 +49,7 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
     m_display = new DisplaySection(m_settings);
     m_accessibility = new AccessibilitySection;
     m_startup = new StartupSection;
+    m_remote = new RemoteSection(m_settings);
     m_reading = new ReadingSection(m_settings);
     connect(m_reading, &ReadingSection::settingsEdited, this, &ConfigWindow::onSettingsChanged);
     m_notePicker = new NotePicker(this);
@@ -69,6 +71,8 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
         if (const auto pending = m_pendingPlacement)
             keepClearOf(pending->first, pending->second);
     });
+    connect(m_remote, &RemoteSection::presenterRemoteSwitched, this,
+            &ConfigWindow::onSettingsChanged);
 
     for (QComboBox *popup : findChildren<QComboBox *>())
         Theme::dressPopupList(popup, Theme::Surface::settings);
@@ -166,7 +170,7 @@ void ConfigWindow::setupUI()
     addReading(m_reading);
     addReading(makeSeparator());
     addReading(makeSectionHeader(QStringLiteral("Shortcuts")));
-    addReading(new ShortcutsSection);
+    addReading(new ShortcutsSection(m_remote));
 
     m_scrollArea = new QScrollArea;
     m_scrollArea->setObjectName(QStringLiteral("config_scrollArea"));
@@ -283,6 +287,7 @@ void ConfigWindow::refreshUI()
 {
     m_display->refresh();
     m_integrations->refresh();
+    m_remote->refresh();
     m_reading->refresh();
     m_source->rebuildSourcePopup();
     rebuildScreenPopup();

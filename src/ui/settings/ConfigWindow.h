@@ -20,6 +20,7 @@ class QTabBar;
 class ReadingSection;
 class IntegrationsSection;
 class QScrollArea;
+class RemoteSection;
 class QTimer;
 class ScreenManager;
 class SourceManager;
@@ -110,6 +111,7 @@ private:
     QTabBar *m_tabs = nullptr;
     AccessibilitySection *m_accessibility = nullptr;
     StartupSection *m_startup = nullptr;
+    RemoteSection *m_remote = nullptr;
     NotePicker *m_notePicker = nullptr;
     QTimer *m_refreshTimer = nullptr;
     QWidget *m_content = nullptr;

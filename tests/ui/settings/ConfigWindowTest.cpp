@@ -756,7 +756,8 @@ TEST(ConfigWindow, TabVisitsTheControlsTopToBottom)
     EXPECT_EQ(visited(), (QStringList{"config_wordsPerMinute", "qt_spinbox_lineedit",
                                       "config_paceInWordsToggle", "config_paceKeysToggle",
                                       "config_paceWheelToggle", "config_sectionKeysToggle",
-                                      "config_countdownToggle", "config_readingLineToggle"}));
+                                      "config_countdownToggle", "config_readingLineToggle",
+                                      "config_presenterRemoteToggle"}));
 }
 
 TEST(ConfigWindow, PlacedWhereThePrompterLeavesItSeenAndScrollingOnAShortScreen)

@@ -88,6 +88,11 @@ void ReadingSession::updatePaceStatus()
             : QString());
 }
 
+bool ReadingSession::isCountingDown() const
+{
+    return m_prompter.script().overlays().isCountingDown();
+}
+
 void ReadingSession::toggleScroll()
 {
     ScriptOverlays &overlays = m_prompter.script().overlays();

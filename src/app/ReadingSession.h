@@ -39,6 +39,8 @@ public:
     double elapsedSeconds() const { return m_clock.elapsedSeconds(); }
     // Auto-scroll has stopped at the end of this script.
     bool hasEnded() const { return m_ended; }
+    // The countdown before auto-scroll starts is under way.
+    bool isCountingDown() const;
 
     // Switches auto-scroll, through the countdown where the settings ask for it: a press
     // during the countdown calls it off.

@@ -31,6 +31,7 @@ public:
 
 private:
     bool atTheTop() const;
+    bool isCountingDown() const;
 
     AppDelegate &m_delegate;
 };

@@ -1,6 +1,6 @@
 #include "ui/prompter/ScriptView.h"
 
-#include "platform/DirectFrames.h"
+#include "ui/prompter/DirectPresenter.h"
 #include "ui/prompter/ScriptAnchor.h"
 
 #include <QTextBlock>
@@ -13,11 +13,9 @@
 #include <QResizeEvent>
 #include <QTextDocument>
 #include <QWheelEvent>
-#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace {
@@ -52,15 +50,8 @@ ScriptView::ScriptView(QWidget *parent)
     m_rangeCheck.setSingleShot(true);
     m_rangeCheck.setInterval(0);
     connect(&m_rangeCheck, &QTimer::timeout, this, &ScriptView::syncRange);
-    // Its own native window is what the direct frames are shown in. Only the view's: Qt would
-    // make its siblings native too, to keep their stacking, but none overlaps it.
-    if (DirectFrames::isSupported()) {
-        const bool siblings =
-            !QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-        setAttribute(Qt::WA_NativeWindow);
-        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, !siblings);
-    }
+    // Its own native window is what the direct frames are shown in.
+    m_presenter = std::make_unique<DirectPresenter>(this);
 }
 
 ScriptView::~ScriptView() = default;
@@ -224,7 +215,7 @@ void ScriptView::invalidate()
 {
     m_strips.clear();
     // What the window shows came from the old strips, whose background may differ.
-    m_shownInks.clear();
+    m_presenter->forget();
     update();
 }
 
@@ -241,7 +232,7 @@ void ScriptView::resizeEvent(QResizeEvent *event)
             // is not known any more.
             if (m_document->textWidth() != textWidth())
                 emit layoutOutdated();
-            m_shownInks.clear();
+            m_presenter->forget();
             update();
         }
     }
@@ -306,7 +297,7 @@ int ScriptView::drawSlice(QPainter &painter, qint64 firstRow, int rows, qreal dp
 
 void ScriptView::paintEvent(QPaintEvent *event)
 {
-    m_shownInks.clear();
+    m_presenter->forget();
     // The ratio of what is painted on: the backing store, or a grab at another ratio. While Qt
     // paints the view into either, it redirects the view there; otherwise a painter finds it.
     QPoint redirection;
@@ -360,7 +351,7 @@ void ScriptView::useStripGeometry(qreal dpr)
     const StripCache::Geometry geometry{dpr, stripWidth(), m_background, m_textColor};
     if (geometry != m_strips.geometry()) {
         m_strips.use(geometry);
-        m_shownInks.clear();
+        m_presenter->forget();
     }
 }
 
@@ -394,97 +385,27 @@ void ScriptView::showMoved()
 
 bool ScriptView::presentDirectly()
 {
-    if (!testAttribute(Qt::WA_NativeWindow) || !isVisible() || !m_document ||
-        (overlayShowing && overlayShowing()))
+    if (!m_document || (overlayShowing && overlayShowing()))
         return false;
-    QWindow *window = windowHandle();
-    if (!window || !window->isExposed())
-        return false;
-    if (!m_framesTried) {
-        m_framesTried = true;
-        m_frames = DirectFrames::create(window);
-        // An expose makes Qt show the view from its backing store, which direct frames have
-        // left behind: the view is repainted there first.
-        if (m_frames)
-            window->installEventFilter(this);
-    }
-    if (!m_frames)
-        return false;
-    const qreal dpr = window->devicePixelRatio();
+    const std::optional<qreal> dpr = m_presenter->ready();
     // Whole device pixels only, as for the blend into the backing store, and strips as wide as
     // the view.
-    if (!wholeDevicePixels(size(), dpr) || stripWidth() != width())
+    if (!dpr || !wholeDevicePixels(size(), *dpr) || stripWidth() != width())
         return false;
-    useStripGeometry(dpr);
-    const Placement at = placement(dpr);
-    QImage *image = m_frames->beginFrame(QSize(m_strips.deviceWidth(), at.rows));
-    if (!image)
+    useStripGeometry(*dpr);
+    const Placement at = placement(*dpr);
+    QImage *image = m_presenter->beginFrame(QSize(m_strips.deviceWidth(), at.rows));
+    if (!image || !blendIntoImage(image, QPointF(), at.row, at.weight, at.rows, *dpr,
+                                  m_presenter->shownInks(at.rows), m_presenter->frameInks()))
         return false;
-    image->setDevicePixelRatio(dpr);
-    // What the window shows is known after a direct frame of this size; a paint through Qt
-    // forgets it, and the next frame is then shown whole.
-    const bool known = m_shownInks.size() == static_cast<size_t>(at.rows);
-    if (!blendIntoImage(image, QPointF(), at.row, at.weight, at.rows, dpr,
-                        known ? &m_shownInks : nullptr, &m_frameInks))
-        return false;
-    if (known)
-        m_frames->present(changedAreas(m_shownInks, m_frameInks));
-    else
-        m_frames->present();
-    m_shownInks.swap(m_frameInks);
+    m_presenter->present();
     painted(at);
     return true;
 }
 
-std::vector<QRect> ScriptView::changedAreas(const std::vector<Ink> &shown,
-                                            const std::vector<Ink> &written)
-{
-    std::vector<QRect> areas;
-    Ink run;
-    int runStart = -1;
-    const auto close = [&](int end) {
-        if (runStart >= 0)
-            areas.emplace_back(run.first, runStart, run.last - run.first, end - runStart);
-        runStart = -1;
-    };
-    const int rows = static_cast<int>(std::min(shown.size(), written.size()));
-    for (int y = 0; y < rows; ++y) {
-        int first = std::numeric_limits<int>::max();
-        int last = std::numeric_limits<int>::min();
-        for (const Ink &ink : {shown[static_cast<size_t>(y)], written[static_cast<size_t>(y)]}) {
-            if (!ink.isEmpty()) {
-                first = std::min(first, ink.first);
-                last = std::max(last, ink.last);
-            }
-        }
-        if (first >= last) {
-            close(y);
-            continue;
-        }
-        if (runStart < 0) {
-            runStart = y;
-            run = {first, last};
-        } else {
-            run = {std::min(run.first, first), std::max(run.last, last)};
-        }
-    }
-    close(rows);
-    return areas;
-}
-
-bool ScriptView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Expose && watched == windowHandle()) {
-        // The server may have cleared the window: the next direct frame shows all of it.
-        m_shownInks.clear();
-        update();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 bool ScriptView::blendIntoImage(QPaintDevice *device, QPointF origin, qint64 firstRow, int weight,
-                                int rows, qreal dpr, const std::vector<Ink> *shown,
-                                std::vector<Ink> *written)
+                                int rows, qreal dpr, const std::vector<RowBlend::Ink> *shown,
+                                std::vector<RowBlend::Ink> *written)
 {
     if (device->devType() != QInternal::Image || std::round(origin.x()) != origin.x() ||
         std::round(origin.y()) != origin.y())
@@ -506,14 +427,14 @@ bool ScriptView::blendIntoImage(QPaintDevice *device, QPointF origin, qint64 fir
     const int width = area.width();
     const QRgb background = m_background.rgb();
     if (written)
-        written->assign(static_cast<size_t>(rows), Ink{});
+        written->assign(static_cast<size_t>(rows), RowBlend::Ink{});
     const RowBlend::Kernel kernel = RowBlend::fastest();
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const int viewRow = y - at.y();
         const qint64 source = firstRow + viewRow;
         const RowBlend::Row above = picture.row(source);
         const RowBlend::Row below = weight != 0 ? picture.row(source + 1) : RowBlend::Row{};
-        const Ink ink = RowBlend::inkBetween(above, below, column, width);
+        const RowBlend::Ink ink = RowBlend::inkBetween(above, below, column, width);
         if (!ink.isEmpty() && written)
             (*written)[static_cast<size_t>(viewRow)] = {area.left() + ink.first,
                                                         area.left() + ink.last};

@@ -32,12 +32,10 @@
 // view and the two passes through it cost more than the blend itself. Anything else takes the
 // two slices.
 //
-// Where the platform can show frames without the backing store (X11 with shared memory), the
-// view is a native window and each move of the scroll position writes the blend into one of
-// a few shared images and shows it at once: the backing store's repaint waits for the server
-// every frame. Everything else (first paint, changes, overlays, grabs) still paints through
-// Qt, whose paint of the view is the same picture.
-class DirectFrames;
+// Where the platform can show frames without the backing store (DirectPresenter), each move of
+// the scroll position writes the blend into a frame shown at once. Everything else (first paint,
+// changes, overlays, grabs) still paints through Qt, whose paint of the view is the same picture.
+class DirectPresenter;
 
 class ScriptView : public QWidget
 {
@@ -112,13 +110,6 @@ public:
     // Strips held in memory now.
     int cachedStripCount() const { return m_strips.size(); }
 
-    using Ink = RowBlend::Ink;
-    // What a direct frame puts on screen, when the window shows rows of ink `shown` and the
-    // new frame's rows hold `written`: runs of rows where either has ink, each as wide as the
-    // ink in any of its rows. Rows of background in both look the same already.
-    static std::vector<QRect> changedAreas(const std::vector<Ink> &shown,
-                                           const std::vector<Ink> &written);
-
 signals:
     void scrollPositionChanged(double position);
     // The document's height, the view's height or the scroll end changed.
@@ -130,7 +121,6 @@ signals:
     void layoutOutdated();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
@@ -165,8 +155,8 @@ private:
     // view row as on screen), rows of background that show background already are left
     // unwritten. `written`, if given, gets each view row's ink, in the image's columns.
     bool blendIntoImage(QPaintDevice *device, QPointF origin, qint64 firstRow, int weight, int rows,
-                        qreal dpr, const std::vector<Ink> *shown = nullptr,
-                        std::vector<Ink> *written = nullptr);
+                        qreal dpr, const std::vector<RowBlend::Ink> *shown = nullptr,
+                        std::vector<RowBlend::Ink> *written = nullptr);
     void prefetch();
     int stripCount(qreal dpr) const;
 
@@ -182,10 +172,5 @@ private:
     // Edits made in one go (clear, then insert) must not clamp the position to the empty
     // document in between; the range is checked once they are done.
     QTimer m_rangeCheck;
-    std::unique_ptr<DirectFrames> m_frames;
-    bool m_framesTried = false;
-    // The ink of each row of the last direct frame, as the window shows it; empty when unknown.
-    std::vector<Ink> m_shownInks;
-    // The frame being drawn's, swapped with the shown ones once it is shown.
-    std::vector<Ink> m_frameInks;
+    std::unique_ptr<DirectPresenter> m_presenter;
 };

@@ -5,6 +5,28 @@
 
 namespace XcbKeys {
 
+namespace {
+
+// Keysyms used here (X11/keysymdef.h, which needs the Xlib headers).
+constexpr xcb_keysym_t keysymT = 0x74;
+constexpr xcb_keysym_t keysymUp = 0xff52;
+constexpr xcb_keysym_t keysymDown = 0xff54;
+constexpr xcb_keysym_t keysymLeft = 0xff51;
+constexpr xcb_keysym_t keysymRight = 0xff53;
+constexpr xcb_keysym_t keysymHome = 0xff50;
+constexpr xcb_keysym_t keysymNumLock = 0xff7f;
+constexpr xcb_keysym_t keysymPageUp = 0xff55;
+constexpr xcb_keysym_t keysymPageDown = 0xff56;
+constexpr xcb_keysym_t keysymB = 0x62;
+constexpr xcb_keysym_t keysymPeriod = 0x2e;
+constexpr xcb_keysym_t keysymSuperL = 0xffeb;
+constexpr xcb_keysym_t keysymSuperR = 0xffec;
+// AltGr, as layouts map it: the third level's shift, or the older mode switch.
+constexpr xcb_keysym_t keysymLevel3Shift = 0xfe03;
+constexpr xcb_keysym_t keysymModeSwitch = 0xff7e;
+
+} // namespace
+
 bool contains(const std::vector<xcb_keycode_t> &codes, xcb_keycode_t code)
 {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -30,7 +52,6 @@ std::vector<xcb_keycode_t> keycodesFor(xcb_key_symbols_t *symbols, xcb_keysym_t 
     return codes;
 }
 
-// The modifier bit (Mod1…Mod5) a key is mapped to, 0 when none.
 uint16_t modifierMaskFor(xcb_connection_t *connection, const std::vector<xcb_keycode_t> &keys)
 {
     xcb_get_modifier_mapping_reply_t *reply =
@@ -53,7 +74,6 @@ uint16_t modifierMaskFor(xcb_connection_t *connection, const std::vector<xcb_key
     return mask;
 }
 
-// Every combination of the given optional bits added to `base`, each once.
 std::vector<uint16_t> combinations(uint16_t base, std::vector<uint16_t> optional)
 {
     std::vector<uint16_t> bits;
@@ -71,36 +91,37 @@ std::vector<uint16_t> combinations(uint16_t base, std::vector<uint16_t> optional
     return result;
 }
 
-bool allSucceeded(xcb_connection_t *connection, const std::vector<xcb_void_cookie_t> &cookies)
+bool Keyboard::read(xcb_connection_t *connection)
 {
-    bool ok = true;
-    for (const xcb_void_cookie_t cookie : cookies) {
-        if (xcb_generic_error_t *error = xcb_request_check(connection, cookie)) {
-            ok = false;
-            std::free(error);
-        }
-    }
-    return ok;
+    xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(connection);
+    if (!symbols)
+        return false;
+    toggle = keycodesFor(symbols, keysymT);
+    up = keycodesFor(symbols, keysymUp);
+    down = keycodesFor(symbols, keysymDown);
+    right = keycodesFor(symbols, keysymRight);
+    left = keycodesFor(symbols, keysymLeft);
+    home = keycodesFor(symbols, keysymHome);
+    next = keycodesFor(symbols, keysymPageDown);
+    previous = keycodesFor(symbols, keysymPageUp);
+    blank = keycodesFor(symbols, keysymB);
+    for (xcb_keycode_t code : keycodesFor(symbols, keysymPeriod))
+        blank.push_back(code);
+    numLockMask = modifierMaskFor(connection, keycodesFor(symbols, keysymNumLock));
+    std::vector<xcb_keycode_t> super = keycodesFor(symbols, keysymSuperL);
+    for (xcb_keycode_t code : keycodesFor(symbols, keysymSuperR))
+        super.push_back(code);
+    superMask = modifierMaskFor(connection, super);
+    level3Mask = modifierMaskFor(connection, keycodesFor(symbols, keysymLevel3Shift));
+    modeSwitchMask = modifierMaskFor(connection, keycodesFor(symbols, keysymModeSwitch));
+    xcb_key_symbols_free(symbols);
+    roots = rootWindows(connection);
+    return true;
 }
 
-// Grabs each of `codes` with each of `modifiers` on every root; on any refusal none is left held.
-bool grabKeys(xcb_connection_t *connection, const std::vector<xcb_window_t> &roots,
-              const std::vector<xcb_keycode_t> &codes, const std::vector<uint16_t> &modifiers)
+bool Keyboard::isRoot(xcb_window_t window) const
 {
-    std::vector<xcb_void_cookie_t> cookies;
-    for (const xcb_window_t root : roots)
-        for (const xcb_keycode_t code : codes)
-            for (const uint16_t mask : modifiers)
-                cookies.push_back(xcb_grab_key_checked(connection, false, root, mask, code,
-                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-    if (allSucceeded(connection, cookies))
-        return true;
-    for (const xcb_window_t root : roots)
-        for (const xcb_keycode_t code : codes)
-            for (const uint16_t mask : modifiers)
-                xcb_ungrab_key(connection, code, root, mask);
-    xcb_flush(connection);
-    return false;
+    return std::find(roots.begin(), roots.end(), window) != roots.end();
 }
 
 } // namespace XcbKeys

@@ -1,6 +1,7 @@
 #pragma once
 
-// Key and button grabs on the root windows, shared by the X11 global input.
+// The keyboard as the X11 global input sees it: which keycodes carry the keys it grabs, which
+// modifier bits the locks and Super sit on, and the root windows grabs are made on.
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -17,9 +18,29 @@ std::vector<xcb_keycode_t> keycodesFor(xcb_key_symbols_t *symbols, xcb_keysym_t 
 uint16_t modifierMaskFor(xcb_connection_t *connection, const std::vector<xcb_keycode_t> &keys);
 // Every combination of the given optional bits added to `base`, each once.
 std::vector<uint16_t> combinations(uint16_t base, std::vector<uint16_t> optional);
-bool allSucceeded(xcb_connection_t *connection, const std::vector<xcb_void_cookie_t> &cookies);
-// Grabs each of `codes` with each of `modifiers` on every root; on any refusal none is left held.
-bool grabKeys(xcb_connection_t *connection, const std::vector<xcb_window_t> &roots,
-              const std::vector<xcb_keycode_t> &codes, const std::vector<uint16_t> &modifiers);
+
+// The keycodes of every key grabbed, and the modifier bits of the keys that change them; empty
+// (and 0) until read().
+struct Keyboard
+{
+    std::vector<xcb_window_t> roots;
+    std::vector<xcb_keycode_t> toggle;
+    std::vector<xcb_keycode_t> up;
+    std::vector<xcb_keycode_t> down;
+    std::vector<xcb_keycode_t> right;
+    std::vector<xcb_keycode_t> left;
+    std::vector<xcb_keycode_t> home;
+    std::vector<xcb_keycode_t> next;
+    std::vector<xcb_keycode_t> previous;
+    std::vector<xcb_keycode_t> blank;
+    uint16_t numLockMask = 0;
+    uint16_t superMask = 0;
+    uint16_t level3Mask = 0;
+    uint16_t modeSwitchMask = 0;
+
+    // Reads the server's keyboard mapping; false when it cannot be had.
+    bool read(xcb_connection_t *connection);
+    bool isRoot(xcb_window_t window) const;
+};
 
 } // namespace XcbKeys

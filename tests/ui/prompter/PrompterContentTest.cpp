@@ -1,129 +1,15 @@
-#include "ui/prompter/PrompterWindow.h"
-#include "ui/prompter/ReadingPace.h"
+#include "ui/prompter/PrompterContentFixture.h"
 
 #include "scroll/AutoScrollController.h"
 #include "scroll/AutoScroller.h"
-#include "settings/AppSettings.h"
 #include "sources/obsidian/ObsidianSource.h"
-#include "ui/Fonts.h"
-#include "ui/prompter/ScriptAnchor.h"
-#include "ui/prompter/ScriptPreparer.h"
-#include "ui/prompter/ScriptView.h"
+#include "ui/prompter/ReadingPace.h"
 
 #include "support/QtPrinters.h"
-#include "support/Wait.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
-#include <QLabel>
-#include <QRegularExpression>
-#include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTimer>
 #include <QWheelEvent>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-
-namespace {
-
-QString longScript(int lines)
-{
-    QStringList text;
-    for (int i = 1; i <= lines; ++i)
-        text << QStringLiteral("Line %1 of the talk, with **bold** words.").arg(i);
-    return text.join(QLatin1Char('\n'));
-}
-
-class PrompterContentTest : public testing::Test
-{
-protected:
-    PrompterContentTest()
-    {
-        settings.width = 450;
-        settings.height = 256;
-        window = std::make_unique<PrompterWindow>(settings);
-        window->updateFrame();
-    }
-
-    void show(const QString &text)
-    {
-        QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
-        window->updateText(text);
-        ASSERT_TRUE(testwait::forSignal(rendered));
-    }
-
-    ScriptView &view() const { return *window->findChild<ScriptView *>(); }
-    QString stats() const
-    {
-        return window->findChild<QLabel *>(QStringLiteral("prompter_statsLabel"))->text();
-    }
-    QColor statsColour() const
-    {
-        return window->findChild<QLabel *>(QStringLiteral("prompter_statsLabel"))
-            ->palette()
-            .color(QPalette::WindowText);
-    }
-
-    // The paragraph at the view's top and how far into it, in tenths of its height.
-    using Reading = std::pair<int, int>;
-    Reading readingPlace() const
-    {
-        const std::optional<ScriptAnchor> at = ScriptAnchor::at(
-            *view().document(), view().scrollPosition() - ScriptView::verticalInset);
-        return at ? Reading{at->paragraph, int(std::lround(at->fraction * 10))} : Reading{-1, 0};
-    }
-
-    // Whether every paragraph in view breaks its lines where the whole text laid out at the
-    // view's width and font breaks them; the number of paragraphs compared in `count`.
-    testing::AssertionResult wrapsAsTheWholeText(const QString &text, int *count = nullptr) const
-    {
-        const QTextDocument &shown = *view().document();
-        if (shown.textWidth() != view().textWidth())
-            return testing::AssertionFailure()
-                   << "laid out at " << shown.textWidth() << ", not at " << view().textWidth();
-        ScriptPreparer::Request request;
-        request.content = text;
-        request.fontSize = settings.fontSize;
-        request.textColor = PrompterWindow::scriptColor;
-        request.textWidth = view().textWidth();
-        request.logicalDpi = Fonts::logicalDpi();
-        const std::unique_ptr<QTextDocument> whole =
-            std::move(ScriptPreparer::build(request)->document);
-        const double top = view().scrollPosition() - ScriptView::verticalInset;
-        const int first = ScriptAnchor::at(shown, top)->paragraph;
-        const int last = ScriptAnchor::at(shown, top + view().height())->paragraph;
-        for (int paragraph = first; paragraph <= last; ++paragraph) {
-            const QTextBlock a =
-                shown.findBlockByNumber(paragraph - ScriptAnchor::firstParagraph(shown));
-            const QTextBlock b = whole->findBlockByNumber(paragraph);
-            if (a.text() != b.text())
-                return testing::AssertionFailure() << "paragraph " << paragraph << " differs";
-            const auto breaks = [](const QTextBlock &block) {
-                std::vector<int> starts;
-                for (int i = 0; i < block.layout()->lineCount(); ++i)
-                    starts.push_back(block.layout()->lineAt(i).textStart());
-                return starts;
-            };
-            if (breaks(a) != breaks(b))
-                return testing::AssertionFailure()
-                       << "paragraph " << paragraph << " breaks its lines elsewhere";
-        }
-        if (count)
-            *count = last - first + 1;
-        return testing::AssertionSuccess();
-    }
-
-    QTemporaryDir dir;
-    AppSettings settings{dir.filePath(QStringLiteral("config.json"))};
-    std::unique_ptr<PrompterWindow> window;
-};
-
-} // namespace
 
 TEST_F(PrompterContentTest, TextsArriveOnALaterTurnInOrderAndTheNewestWins)
 {
@@ -267,11 +153,6 @@ TEST_F(PrompterContentTest, ReadingTimeIsAtTheSpeedAutoScrollRunsAt)
     show(longScript(80));
     const double scrollable = view().maximumScrollPosition();
     ASSERT_GT(scrollable, 500);
-    const auto seconds = [](const QString &label) {
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("~(?:(\\d+)m)?(?:(\\d+)s)?$")).match(label);
-        return m.captured(1).toInt() * 60 + m.captured(2).toInt();
-    };
     const struct
     {
         double scrollSpeed;
@@ -291,7 +172,8 @@ TEST_F(PrompterContentTest, ReadingTimeIsAtTheSpeedAutoScrollRunsAt)
         settings.scrollRate = c.rate;
         window->updateStats();
         const double engineSpeed = AutoScrollController::pointsPerSecond(c.runningSpeed, c.rate);
-        EXPECT_NEAR(seconds(stats()), scrollable / engineSpeed, 2.5) << stats().toStdString();
+        EXPECT_NEAR(readingSeconds(stats()), scrollable / engineSpeed, 2.5)
+            << stats().toStdString();
     }
 }
 
@@ -356,176 +238,4 @@ TEST_F(PrompterContentTest, RunningEngineMovesTheText)
     autoScroll.toggle();
     EXPECT_TRUE(testwait::until([&] { return view().scrollPosition() > 1; }));
     autoScroll.toggle();
-}
-
-TEST_F(PrompterContentTest, LargeScriptIsPreparedWhileTheWindowAnswers)
-{
-    show(longScript(80));
-    window->performScroll(-200);
-    const QString large = longScript(30000);
-    window->updateText(large);
-
-    // The event loop keeps turning while the script is prepared elsewhere: a timer fires, and
-    // Ctrl + wheel still moves the text on screen.
-    bool timerFired = false;
-    bool preparingWhenFired = false;
-    QTimer::singleShot(0, window.get(), [&] {
-        timerFired = true;
-        preparingWhenFired = window->isPreparingText();
-    });
-    QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
-    ASSERT_TRUE(testwait::until([&] { return timerFired; }));
-    EXPECT_TRUE(preparingWhenFired);
-    EXPECT_EQ(rendered.size(), 0);
-    const QPointF at(100, 100);
-    QWheelEvent notchUp(at, window->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
-                        Qt::ControlModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(window.get(), &notchUp);
-    EXPECT_EQ(view().scrollPosition(), 120);
-
-    // It arrives laid out to its end: nothing is left for the main thread to do.
-    ASSERT_TRUE(testwait::forSignal(rendered));
-    EXPECT_EQ(window->lastRawContent(), large);
-    const QTextBlock last = view().document()->lastBlock();
-    ASSERT_TRUE(last.layout());
-    EXPECT_GT(last.layout()->lineCount(), 0);
-    EXPECT_EQ(view().scrollPosition(), 120);
-    EXPECT_EQ(stats().section(QLatin1Char(' '), 0, 0), "240000");
-}
-
-TEST_F(PrompterContentTest, ALongTextShowsItsStartFirstThenTheWholeInPlace)
-{
-    const QString large = longScript(30000);
-    QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
-    window->updateText(large);
-    ASSERT_TRUE(testwait::until([&] { return window->lastRawContent() == large; }));
-    ASSERT_EQ(rendered.size(), 0) << "a preview first";
-    EXPECT_TRUE(window->isPreparingText()) << "the whole text is still to come";
-    EXPECT_LT(view().document()->blockCount(), 30000);
-    const QString previewStats = stats();
-    EXPECT_EQ(previewStats.section(QLatin1Char(' '), 0, 0), "240000");
-
-    window->performScroll(-250.5);
-    const QImage before = view().grab().toImage();
-    ASSERT_TRUE(testwait::forSignal(rendered));
-    EXPECT_FALSE(window->isPreparingText());
-    EXPECT_EQ(view().document()->blockCount(), 30000);
-    EXPECT_EQ(view().scrollPosition(), 250.5);
-    EXPECT_EQ(view().grab().toImage(), before) << "the text in view did not move";
-
-    // The preview's reading time was the whole text's, give or take.
-    const auto seconds = [](const QString &label) {
-        const QRegularExpressionMatch m =
-            QRegularExpression(QStringLiteral("~(?:(\\d+)m)?(?:(\\d+)s)?$")).match(label);
-        return m.captured(1).toInt() * 60 + m.captured(2).toInt();
-    };
-    const int whole = seconds(stats());
-    ASSERT_GT(whole, 600);
-    EXPECT_NEAR(seconds(previewStats), whole, whole * 0.2) << previewStats.toStdString();
-}
-
-TEST_F(PrompterContentTest, ANewWidthLaysALongTextOutBesideTheMainThread)
-{
-    // Shown: a hidden widget hears of its new size only when shown.
-    window->show();
-    const QString large = longScript(3000);
-    show(large);
-    window->performScroll(-400);
-    const Reading reading = readingPlace();
-    // Read only while it is on screen: once replaced, it is deleted on the preparing thread.
-    const QTextDocument *old = view().document();
-    const double oldWidth = old->textWidth();
-    settings.width = 400;
-    window->updateFrame();
-    ASSERT_LT(view().textWidth(), oldWidth);
-    EXPECT_EQ(old->textWidth(), oldWidth) << "laid out again on the main thread";
-
-    ASSERT_TRUE(testwait::until([&] {
-        return view().document()->textWidth() == view().textWidth() && !window->isPreparingText();
-    }));
-    EXPECT_EQ(window->lastRawContent(), large);
-    EXPECT_EQ(view().document()->blockCount(), 3000);
-    EXPECT_EQ(view().document()->textWidth(), view().textWidth());
-    // The reader's line is still at the top: the same paragraph, the same part of it.
-    EXPECT_EQ(readingPlace(), reading);
-}
-
-// Deep in a long script, a new width or font shows the paragraphs around the reader wrapped as
-// they will be long before the whole text is laid out again, with the reader's line where it
-// was. Widths changed in a burst end at the newest, and the text shown never keeps an older one.
-TEST_F(PrompterContentTest, ANewWidthOrFontRewrapsTheTextInViewFirstAndTheNewestWins)
-{
-    window->show();
-    // Lines long enough to wrap, so that each width breaks them differently.
-    QStringList lines;
-    constexpr int count = 12000;
-    for (int i = 1; i <= count; ++i)
-        lines << QStringLiteral("Line %1 of the talk, with **bold** words and a few more of them "
-                                "to wrap at the prompter's width.")
-                     .arg(i);
-    const QString large = lines.join(QLatin1Char('\n'));
-    show(large);
-    window->performScroll(-view().maximumScrollPosition() / 2);
-    const Reading reading = readingPlace();
-    ASSERT_GT(reading.first, count / 4);
-
-    // Whether the text's first characters are in the base font of the size set.
-    const auto fontShown = [&] {
-        const QFont shown = view().document()->firstBlock().begin().fragment().charFormat().font();
-        return shown.pointSizeF() ==
-               Fonts::font(
-                   FontDescriptor::system(settings.fontSize, FontDescriptor::Weight::Medium))
-                   .pointSizeF();
-    };
-    ASSERT_TRUE(fontShown());
-    const double firstSetting = settings.fontSize;
-    const struct
-    {
-        const char *name;
-        std::vector<int> widths;
-        double fontLarger;
-    } cases[] = {
-        {"one step", {400}, 0},
-        {"a step during a step", {380, 430, 410}, 0},
-        {"a larger font", {}, 2},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const int width : c.widths) {
-            settings.width = width;
-            window->updateFrame();
-        }
-        if (c.fontLarger != 0) {
-            settings.fontSize = firstSetting + c.fontLarger;
-            window->rerender();
-        }
-        // The first text at the new width or font is the part around the reader.
-        ASSERT_TRUE(testwait::until(
-            [&] { return view().document()->textWidth() == view().textWidth() && fontShown(); }));
-        int compared = 0;
-        EXPECT_TRUE(wrapsAsTheWholeText(large, &compared));
-        EXPECT_GT(compared, 3);
-        EXPECT_EQ(readingPlace(), reading);
-        EXPECT_EQ(window->lastRawContent(), large);
-
-        ASSERT_TRUE(testwait::until([&] { return !window->isPreparingText(); }));
-        EXPECT_EQ(view().document()->blockCount(), count);
-        EXPECT_TRUE(wrapsAsTheWholeText(large));
-        EXPECT_EQ(readingPlace(), reading);
-    }
-}
-
-TEST_F(PrompterContentTest, ClosingWhilePreparingALargeScriptGivesItUp)
-{
-    QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
-    window->updateText(longScript(40000));
-    ASSERT_TRUE(testwait::until([&] { return window->isPreparingText(); }));
-    // Some way into the work; how far does not matter (a slow machine closes it earlier).
-    QTest::qWait(300);
-    window.reset();
-    // The preparing thread is joined by now: whatever it posted is queued already, and is
-    // delivered here. Nothing arrives for the window that is gone.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(rendered.size(), 0);
 }

@@ -1,5 +1,6 @@
 #include "render/MarkdownRenderer.h"
 
+#include "render/RandomPieces.h"
 #include "render/SpanBySpan.h"
 #include "render/StyledTextTesting.h"
 
@@ -151,12 +152,7 @@ QString randomLine(std::mt19937 &random)
                                     "\u2028",
                                     "\u0085",
                                     QString::fromUcs4(U"\U0001F600")};
-    std::uniform_int_distribution<int> length(0, 24);
-    std::uniform_int_distribution<qsizetype> piece(0, pieces.size() - 1);
-    QString text;
-    for (int i = length(random); i > 0; --i)
-        text += pieces[piece(random)];
-    return text;
+    return randomPieces(random, pieces, 24);
 }
 
 TEST(InlineFormatting, OnePassAgreesWithSpanBySpan)

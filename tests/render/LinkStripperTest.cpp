@@ -1,6 +1,7 @@
 #include "render/LinkStripper.h"
 #include "render/IcuRegex.h"
 
+#include "render/RandomPieces.h"
 #include "support/QtPrinters.h"
 
 #include <QStringList>
@@ -56,12 +57,7 @@ QString randomText(std::mt19937 &random)
                                     QString(QChar(0xD800)),
                                     QString(QChar(0xDC00)),
                                     QString::fromUcs4(U"\U0001F600")};
-    std::uniform_int_distribution<int> length(0, 20);
-    std::uniform_int_distribution<qsizetype> piece(0, pieces.size() - 1);
-    QString text;
-    for (int i = length(random); i > 0; --i)
-        text += pieces[piece(random)];
-    return text;
+    return randomPieces(random, pieces, 20);
 }
 
 } // namespace

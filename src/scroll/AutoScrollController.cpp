@@ -1,5 +1,6 @@
 #include "scroll/AutoScrollController.h"
 
+#include "scroll/FollowSource.h"
 #include "scroll/PaceSource.h"
 #include "settings/AppSettings.h"
 
@@ -64,7 +65,7 @@ void AutoScrollController::toggle()
         }
         updateSpeed();
         m_engine->start();
-    } else {
+    } else if (!m_followSource) {
         m_engine->stop();
     }
     m_settings.save();
@@ -73,6 +74,8 @@ void AutoScrollController::toggle()
 
 double AutoScrollController::currentSpeed() const
 {
+    if (m_followSource)
+        return m_followSource->followSpeed();
     if (!m_settings.paceInWordsPerMinute)
         return pointsPerSecond(m_settings.scrollSpeed, m_settings.scrollRate);
     return m_paceSource ? m_paceSource->pointsPerSecond(m_settings.wordsPerMinute) : 0.0;
@@ -92,12 +95,25 @@ void AutoScrollController::updateSpeed()
 void AutoScrollController::engineStepped(double deltaY)
 {
     // Steps queued before auto-scroll was switched off arrive late and are dropped.
-    if (!m_settings.autoScrollEnabled)
+    if (!m_settings.autoScrollEnabled && !m_followSource)
         return;
     emit scrollRequested(deltaY);
-    // The step has moved the script: the next ones keep the pace at its new reading line.
-    if (m_settings.paceInWordsPerMinute)
+    // The step has moved the script: the next ones keep the pace at its new reading line, or
+    // follow the source from where the script is now.
+    if (m_settings.paceInWordsPerMinute || m_followSource)
         updateSpeed();
+}
+
+void AutoScrollController::setFollowSource(const FollowSource *source)
+{
+    if (source == m_followSource)
+        return;
+    m_followSource = source;
+    updateSpeed();
+    if (m_followSource)
+        m_engine->start();
+    else if (!m_settings.autoScrollEnabled)
+        m_engine->stop();
 }
 
 void AutoScrollController::setPaceSource(const PaceSource *source)

@@ -3,6 +3,7 @@
 #include "platform/fake/FakeDisplayLink.h"
 #include "scroll/DisplayLinkScroller.h"
 #include "scroll/FakeAutoScroller.h"
+#include "scroll/FollowSource.h"
 #include "scroll/PaceSource.h"
 #include "scroll/TimerScroller.h"
 #include "settings/AppSettings.h"
@@ -274,6 +275,58 @@ TEST(AutoScrollerCreation, TheDisplayLinkEngineOrWithoutALinkTheTimerEngine)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Failed to create CVDisplayLink, falling back to Timer\n");
     EXPECT_NE(dynamic_cast<TimerScroller *>(engine.get()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+struct FixedFollowSource final : FollowSource
+{
+    double speed = 0;
+    int asked = 0;
+    double followSpeed() const override
+    {
+        ++const_cast<FixedFollowSource *>(this)->asked;
+        return speed;
+    }
+};
+
+TEST_F(AutoScrollControllerTest, AFollowSourceDrivesTheEngineWhateverAutoScrollSays)
+{
+    for (const bool autoScroll : {false, true}) {
+        settings.autoScrollEnabled = autoScroll;
+        settings.scrollSpeed = 2.5;
+        settings.scrollRate = ScrollRate::fast;
+        makeController();
+        QSignalSpy steps(controller.get(), &AutoScrollController::scrollRequested);
+        FixedFollowSource source;
+        source.speed = 30;
+        controller->setFollowSource(&source);
+        EXPECT_TRUE(controller->isFollowing());
+        EXPECT_TRUE(engine->isRunning());
+        EXPECT_DOUBLE_EQ(engine->speeds.back(), 30);
+        // Every step asks again: the target comes nearer.
+        source.speed = 10;
+        engine->step(-0.5);
+        EXPECT_EQ(steps.size(), 1);
+        EXPECT_DOUBLE_EQ(engine->speeds.back(), 10);
+        // A moved target is asked for at once; holding is a speed of 0.
+        source.speed = 0;
+        controller->followTargetMoved();
+        EXPECT_DOUBLE_EQ(engine->speeds.back(), 0);
+        // Switching auto-scroll off while following keeps the engine for the source.
+        if (controller->isRunning())
+            controller->toggle();
+        EXPECT_TRUE(engine->isRunning());
+        // Following ends: auto-scroll's own speed and switch are back.
+        controller->setFollowSource(nullptr);
+        EXPECT_FALSE(controller->isFollowing());
+        EXPECT_FALSE(engine->isRunning());
+        EXPECT_DOUBLE_EQ(engine->speeds.back(), 9.6);
+        engine->step(-0.5);
+        EXPECT_EQ(steps.size(), 1);
+    }
 }
 
 } // namespace

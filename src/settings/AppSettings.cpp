@@ -101,6 +101,8 @@ struct DecodedSettings
     std::optional<bool> paceInWordsPerMinute;
     std::optional<double> wordsPerMinute;
     std::optional<bool> paceShortcutsEnabled, paceWheelEnabled;
+    std::optional<bool> followVoice;
+    std::optional<QString> voiceInputDevice, voiceModelFolder;
 };
 
 DecodedSettings decodeSettings(const QByteArray &bytes)
@@ -173,6 +175,9 @@ DecodedSettings decodeSettings(const QByteArray &bytes)
     d.wordsPerMinute = readNumber(root, "wordsPerMinute");
     d.paceShortcutsEnabled = readBool(root, "paceShortcutsEnabled");
     d.paceWheelEnabled = readBool(root, "paceWheelEnabled");
+    d.followVoice = readBool(root, "followVoice");
+    d.voiceInputDevice = readString(root, "voiceInputDevice");
+    d.voiceModelFolder = readString(root, "voiceModelFolder");
     return d;
 }
 
@@ -276,6 +281,9 @@ void AppSettings::loadSettings()
     wordsPerMinute = validWordsPerMinute(d.wordsPerMinute.value_or(wordsPerMinute));
     paceShortcutsEnabled = d.paceShortcutsEnabled.value_or(paceShortcutsEnabled);
     paceWheelEnabled = d.paceWheelEnabled.value_or(paceWheelEnabled);
+    followVoice = d.followVoice.value_or(followVoice);
+    voiceInputDevice = d.voiceInputDevice.value_or(voiceInputDevice);
+    voiceModelFolder = d.voiceModelFolder.value_or(voiceModelFolder);
 
     if (scrollSpeed > 0)
         lastNonZeroScrollSpeed = scrollSpeed;
@@ -313,6 +321,9 @@ QByteArray AppSettings::encode() const
     root["wordsPerMinute"] = wordsPerMinute;
     root["paceShortcutsEnabled"] = paceShortcutsEnabled;
     root["paceWheelEnabled"] = paceWheelEnabled;
+    root["followVoice"] = followVoice;
+    root["voiceInputDevice"] = voiceInputDevice.toStdString();
+    root["voiceModelFolder"] = voiceModelFolder.toStdString();
     return QByteArray::fromStdString(root.dump(2));
 }
 

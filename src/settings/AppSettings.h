@@ -53,6 +53,12 @@ public:
     // Ctrl+Shift+Super+Up / Down and Ctrl + horizontal wheel from any application.
     bool paceShortcutsEnabled = true;
     bool paceWheelEnabled = true;
+    // Whether the prompter follows the speaker's voice (the microphone is open while it does),
+    // the input it listens to (a sound server's device id; empty: the default one) and the
+    // speech model's folder (empty: the installed English model).
+    bool followVoice = false;
+    QString voiceInputDevice;
+    QString voiceModelFolder;
 
     static constexpr double maxScrollSpeed = 5;
     static constexpr int minWordsPerMinute = 60;

@@ -56,6 +56,9 @@ void expectDefaults(const AppSettings &s, const TempHome &home)
     EXPECT_EQ(s.wordsPerMinute, 100);
     EXPECT_TRUE(s.paceShortcutsEnabled);
     EXPECT_TRUE(s.paceWheelEnabled);
+    EXPECT_FALSE(s.followVoice);
+    EXPECT_EQ(s.voiceInputDevice, "");
+    EXPECT_EQ(s.voiceModelFolder, "");
 }
 
 } // namespace
@@ -77,7 +80,8 @@ TEST(AppSettings, FirstStartWritesTheDefaultsWithoutOptionalKeys)
                                      "scrollSpeed", "lastNonZeroScrollSpeed", "autoScrollEnabled",
                                      "scrollRate", "hasCompletedOnboarding", "activeSourceType",
                                      "enabledSourceTypes", "paceInWordsPerMinute", "wordsPerMinute",
-                                     "paceShortcutsEnabled", "paceWheelEnabled"));
+                                     "paceShortcutsEnabled", "paceWheelEnabled", "followVoice",
+                                     "voiceInputDevice", "voiceModelFolder"));
     EXPECT_EQ(file["enabledSourceTypes"], Json::array({"clipboard"}));
     EXPECT_EQ(file["activeSourceType"], "clipboard");
     EXPECT_EQ(file["scrollRate"], "medium");
@@ -313,6 +317,9 @@ TEST(AppSettings, SaveAndLoadRoundTripEveryField)
         settings.wordsPerMinute = 145;
         settings.paceShortcutsEnabled = false;
         settings.paceWheelEnabled = false;
+        settings.followVoice = true;
+        settings.voiceInputDevice = "alsa_input.usb-Mic.mono";
+        settings.voiceModelFolder = "/models/fr ü";
         settings.save();
         settings.save();
     }
@@ -340,6 +347,9 @@ TEST(AppSettings, SaveAndLoadRoundTripEveryField)
     EXPECT_EQ(loaded.wordsPerMinute, 145);
     EXPECT_FALSE(loaded.paceShortcutsEnabled);
     EXPECT_FALSE(loaded.paceWheelEnabled);
+    EXPECT_TRUE(loaded.followVoice);
+    EXPECT_EQ(loaded.voiceInputDevice, "alsa_input.usb-Mic.mono");
+    EXPECT_EQ(loaded.voiceModelFolder, "/models/fr ü");
 }
 
 TEST(AppSettings, FileWithoutThePaceKeysLoadsAndSavesItsKeysAsBefore)
@@ -365,7 +375,8 @@ TEST(AppSettings, FileWithoutThePaceKeysLoadsAndSavesItsKeysAsBefore)
     EXPECT_EQ(after["paceInWordsPerMinute"], false);
     EXPECT_EQ(after["wordsPerMinute"], 100);
     for (const char *appended :
-         {"paceInWordsPerMinute", "wordsPerMinute", "paceShortcutsEnabled", "paceWheelEnabled"})
+         {"paceInWordsPerMinute", "wordsPerMinute", "paceShortcutsEnabled", "paceWheelEnabled",
+          "followVoice", "voiceInputDevice", "voiceModelFolder"})
         after.erase(appended);
     // The same keys in the same order with the same values (22 and 22.0 are one number).
     EXPECT_EQ(after, before) << after.dump(2);

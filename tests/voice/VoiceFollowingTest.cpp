@@ -2,7 +2,7 @@
 
 #include "platform/fake/FakeAudioInput.h"
 #include "support/Wait.h"
-#include "voice/FakeSpeechRecogniser.h"
+#include "voice/fake/FakeSpeechRecogniser.h"
 #include "voice/FollowView.h"
 #include "voice/VoiceModel.h"
 

@@ -4,18 +4,22 @@
 #include "scroll/AutoScrollController.h"
 #include "settings/AppSettings.h"
 #include "sources/clipboard/ClipboardSource.h"
+#include "sources/ScriptWords.h"
+#include "ui/controls/MicrophoneIcon.h"
 #include "ui/controls/PlayPauseIcon.h"
 #include "ui/controls/PressableButton.h"
 #include "ui/controls/ThemedScroller.h"
 #include "ui/controls/TrafficLightCloseButton.h"
 #include "ui/Fonts.h"
 #include "ui/prompter/PaceFlash.h"
+#include "ui/prompter/PrompterFollowView.h"
 #include "ui/prompter/PrompterShape.h"
 #include "ui/prompter/ReadingPace.h"
 #include "ui/prompter/ReadingStatistics.h"
 #include "ui/prompter/ScriptView.h"
 #include "ui/prompter/SourceIndicator.h"
 #include "ui/prompter/StyledTextDocument.h"
+#include "ui/prompter/VoiceNotice.h"
 #include "ui/ScreenManager.h"
 #include "ui/SystemColors.h"
 #include "ui/Theme.h"
@@ -128,13 +132,17 @@ void PrompterWindow::setupUI()
     m_scroller = new ThemedScroller(m_scriptView);
     m_scroller->setOverlayStyle(true);
     m_paceFlash = new PaceFlash(m_scriptView);
-    m_scriptView->overlayShowing = [scroller = m_scroller, flash = m_paceFlash] {
-        return scroller->visibility() > 0 || flash->isVisible();
+    m_voiceNotice = new VoiceNotice(m_scriptView);
+    m_followView = std::make_unique<PrompterFollowView>(*m_scriptView, *m_readingPace);
+    m_scriptView->overlayShowing = [scroller = m_scroller, flash = m_paceFlash,
+                                    notice = m_voiceNotice] {
+        return scroller->visibility() > 0 || flash->isVisible() || notice->isVisible();
     };
     connect(m_scriptView, &ScriptView::scrollPositionChanged, this,
             &PrompterWindow::updateScroller);
     connect(m_scriptView, &ScriptView::scrollRangeChanged, this, &PrompterWindow::updateScroller);
     connect(m_scriptView, &ScriptView::userScrolled, m_scroller, &ThemedScroller::flash);
+    connect(m_scriptView, &ScriptView::userScrolled, this, &PrompterWindow::scrolledByHand);
 
     m_quitButton = new TrafficLightCloseButton(this);
     m_quitButton->resize(quitSize, quitSize);
@@ -162,6 +170,14 @@ void PrompterWindow::setupUI()
              QStringLiteral("Toggle Auto-Scroll"), QStringLiteral("prompter_autoScrollButton"));
     connect(m_autoScrollButton, &QAbstractButton::clicked, this,
             &PrompterWindow::autoScrollToggleRequested);
+
+    m_followVoiceButton = createWhiteButton(QString(), 16);
+    m_followVoiceButton->setIconSize(QSize(15, 15));
+    describe(m_followVoiceButton, QStringLiteral("Follow my voice"),
+             QStringLiteral("Follow My Voice"), QStringLiteral("prompter_followVoiceButton"));
+    connect(m_followVoiceButton, &QAbstractButton::clicked, this,
+            &PrompterWindow::followVoiceToggleRequested);
+    setFollowVoiceState(false, false, QString());
 
     m_statsLabel = new QLabel(this);
     m_statsLabel->setFont(systemFont(11, FontDescriptor::Weight::Medium));
@@ -397,6 +413,10 @@ void PrompterWindow::layoutContent()
     onRow(m_configButton, configX, smallButtonSize, smallButtonSize);
     const int autoScrollX = configX + smallButtonSize + 2;
     onRow(m_autoScrollButton, autoScrollX, smallButtonSize, smallButtonSize);
+    const int followVoiceX = autoScrollX + smallButtonSize + 2;
+    onRow(m_followVoiceButton, followVoiceX, smallButtonSize, smallButtonSize);
+    if (m_voiceNotice->isVisible())
+        m_voiceNotice->place();
 
     const int pasteX = w - margin - pasteSize;
     onRow(m_pasteButton, pasteX, pasteSize, pasteSize);
@@ -409,7 +429,7 @@ void PrompterWindow::layoutContent()
     onRow(m_sourceIconView, iconX, iconSize, iconSize);
     // Right-aligned up to its trailing edge, so a new text needs no new layout.
     const int statsRight = iconX - 6;
-    const int statsLeft = autoScrollX + smallButtonSize + 2;
+    const int statsLeft = followVoiceX + smallButtonSize + 2;
     onRow(m_statsLabel, statsLeft, std::max(statsRight - statsLeft, 0),
           m_statsLabel->sizeHint().height());
 }
@@ -578,6 +598,37 @@ void PrompterWindow::setAutoScrollRunning(bool running)
     m_autoScrollButton->setAlphaValue(m_autoScrollButton->normalAlpha);
 }
 
+const FollowView &PrompterWindow::followView() const
+{
+    return *m_followView;
+}
+
+QString PrompterWindow::scriptPlainText() const
+{
+    const QTextDocument *document = m_scriptView->document();
+    // The hints a source shows while it has no script are not read aloud.
+    if (!document || !m_shownComplete || ScriptWords::isHint(m_lastRawContent))
+        return QString();
+    return document->toPlainText();
+}
+
+void PrompterWindow::setFollowVoiceState(bool on, bool listening, const QString &problem)
+{
+    const QColor color = !on          ? QColor(Qt::white)
+                         : !listening ? SystemColors::orange()
+                                      : SystemColors::green();
+    m_followVoiceButton->setIcon(MicrophoneIcon::icon(color));
+    m_followVoiceButton->setToolTip(!on         ? QStringLiteral("Follow my voice")
+                                    : listening ? QStringLiteral("Following your voice")
+                                    : problem.isEmpty()
+                                        ? QStringLiteral("Follow my voice: getting ready")
+                                        : problem);
+    m_followVoiceButton->normalAlpha = on ? 1.0 : 0.6;
+    m_followVoiceButton->setAlphaValue(m_followVoiceButton->normalAlpha);
+    m_voiceNotice->showProblem(on ? problem : QString());
+    m_scriptView->update();
+}
+
 void PrompterWindow::flashPace(int wordsPerMinute)
 {
     m_paceFlash->flash(wordsPerMinute);
@@ -600,5 +651,6 @@ void PrompterWindow::wheelEvent(QWheelEvent *event)
     const double distance = !event->pixelDelta().isNull() ? event->pixelDelta().y()
                                                           : event->angleDelta().y() / 120.0 * 80;
     performScroll(distance);
+    emit scrolledByHand();
     event->accept();
 }

@@ -16,7 +16,9 @@
 #include <optional>
 
 class AppSettings;
+class FollowView;
 class PressableButton;
+class PrompterFollowView;
 class QLabel;
 class PaceFlash;
 class QPropertyAnimation;
@@ -24,6 +26,7 @@ class ReadingPace;
 class ScriptView;
 class ThemedScroller;
 class TrafficLightCloseButton;
+class VoiceNotice;
 
 // The frameless window that hangs from the top edge of the chosen display. Its top band, as high
 // as the menu bar, carries a row of small controls; below it the script scrolls. Only the two
@@ -98,6 +101,15 @@ public:
     // Running, the auto-scroll button is drawn green and opaque; paused, as the other buttons.
     void setAutoScrollRunning(bool running);
 
+    // The script on screen as the voice follower places words in it.
+    const FollowView &followView() const;
+    // The text of the whole script on screen, as its document holds it; empty for the paste
+    // hint and while a long script shows only its preview.
+    QString scriptPlainText() const;
+    // The switch for following the voice: off, as the other buttons; on and listening, green;
+    // on with a problem, orange, and the problem as a line along the bottom of the script.
+    void setFollowVoiceState(bool on, bool listening, const QString &problem);
+
     // Shows a new pace over the script for a moment.
     void flashPace(int wordsPerMinute);
 
@@ -121,7 +133,10 @@ signals:
     void minimizeToggleRequested();
     void settingsRequested();
     void autoScrollToggleRequested();
+    void followVoiceToggleRequested();
     void sourceCycleRequested();
+    // The user moved the text: a plain or Ctrl + wheel over the prompter.
+    void scrolledByHand();
 
 protected:
     bool event(QEvent *event) override;
@@ -156,6 +171,9 @@ private:
     PressableButton *m_minimizeButton = nullptr;
     PressableButton *m_configButton = nullptr;
     PressableButton *m_autoScrollButton = nullptr;
+    PressableButton *m_followVoiceButton = nullptr;
+    VoiceNotice *m_voiceNotice = nullptr;
+    std::unique_ptr<PrompterFollowView> m_followView;
     QLabel *m_statsLabel = nullptr;
     QLabel *m_sourceIconView = nullptr;
     QLabel *m_sourceLabel = nullptr;

@@ -45,6 +45,7 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
     m_display = new DisplaySection(m_settings);
     m_accessibility = new AccessibilitySection;
     m_startup = new StartupSection;
+    m_voice = new VoiceSection(m_settings);
     m_notePicker = new NotePicker(this);
     setupUI();
 
@@ -64,6 +65,8 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
         if (const auto pending = m_pendingPlacement)
             keepClearOf(pending->first, pending->second);
     });
+    connect(m_voice, &VoiceSection::followVoiceSwitched, this, &ConfigWindow::followVoiceSwitched);
+    connect(m_voice, &VoiceSection::voiceSettingsEdited, this, &ConfigWindow::voiceSettingsEdited);
 
     for (QComboBox *popup : findChildren<QComboBox *>())
         Theme::dressPopupList(popup, Theme::Surface::settings);
@@ -116,6 +119,9 @@ void ConfigWindow::setupUI()
     add(makeSeparator());
     add(makeSectionHeader(QStringLiteral("Display")));
     add(m_display);
+    add(makeSeparator());
+    add(makeSectionHeader(QStringLiteral("Follow My Voice")));
+    add(m_voice);
     add(makeSeparator());
     add(makeSectionHeader(QStringLiteral("Shortcuts")));
     add(new ShortcutsSection);
@@ -235,9 +241,15 @@ void ConfigWindow::keepClearOf(const QRect &screen, const QRect &prompterFrame)
 
 // --- Reload and refresh
 
+void ConfigWindow::setInputDeviceLister(VoiceSection::DeviceLister lister)
+{
+    m_voice->setDeviceLister(std::move(lister));
+}
+
 void ConfigWindow::refreshUI()
 {
     m_display->refresh();
+    m_voice->refresh();
     m_integrations->refresh();
     m_source->rebuildSourcePopup();
     rebuildScreenPopup();

@@ -733,7 +733,9 @@ TEST(ConfigWindow, TabVisitsTheControlsTopToBottom)
                                   "config_sourcePopup", "config_screenPopup", "config_widthSlider",
                                   "config_heightSlider", "config_fontSlider",
                                   "config_xOffsetSlider", "config_tickFactorPopup",
-                                  "config_accessibilityFixButton", "config_autostartToggle"}));
+                                  "config_followVoiceToggle", "config_voiceInputPopup",
+                                  "config_voiceModelFolder", "config_accessibilityFixButton",
+                                  "config_autostartToggle"}));
 }
 
 TEST(ConfigWindow, PlacedWhereThePrompterLeavesItSeenAndScrollingOnAShortScreen)

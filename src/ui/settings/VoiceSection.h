@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/AudioInput.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class AppSettings;
+class QComboBox;
+class QLineEdit;
+class ToggleSwitch;
+
+// "Follow My Voice": the switch, the microphone it listens to and the speech model's folder,
+// each written into the settings and saved at once.
+class VoiceSection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using DeviceLister = std::function<std::vector<AudioInput::Device>()>;
+
+    explicit VoiceSection(AppSettings &settings, QWidget *parent = nullptr);
+
+    // Where the list of microphones comes from; without one it offers only the default.
+    void setDeviceLister(DeviceLister lister);
+    // Reloads the controls from the settings, and the list of microphones.
+    void refresh();
+
+signals:
+    // The user switched following on or off.
+    void followVoiceSwitched(bool on);
+    // The user chose another microphone or model folder.
+    void voiceSettingsEdited();
+
+private:
+    void rebuildDevicePopup();
+    void deviceChosen(int index);
+    void modelFolderEdited();
+
+    AppSettings &m_settings;
+    DeviceLister m_lister;
+    ToggleSwitch *m_toggle = nullptr;
+    QComboBox *m_devicePopup = nullptr;
+    QLineEdit *m_modelFolder = nullptr;
+};

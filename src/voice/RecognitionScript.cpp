@@ -34,14 +34,20 @@ RecognitionScript RecognitionScript::build(QStringView plainText, const QString 
             dictionary.add(word, phones);
     }
 
+    std::vector<bool> sentenceEnds;
     for (int i = 0; i < script.vocabulary.size(); ++i) {
-        const QString &text = script.vocabulary.at(i).text;
-        if (!dictionary.contains(text))
+        const ScriptVocabulary::Word &word = script.vocabulary.at(i);
+        if (!dictionary.contains(word.text)) {
+            // A word left out still ends its sentence: the one said before it does then.
+            if (word.endsSentence && !sentenceEnds.empty())
+                sentenceEnds.back() = true;
             continue;
+        }
         script.spoken.push_back(i);
-        script.words.push_back(text);
+        script.words.push_back(word.text);
+        sentenceEnds.push_back(word.endsSentence);
     }
     script.dictionary = dictionary.text();
-    script.languageModel = ScriptLanguageModel::arpa(script.words);
+    script.languageModel = ScriptLanguageModel::arpa(script.words, sentenceEnds);
     return script;
 }

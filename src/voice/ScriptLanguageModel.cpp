@@ -11,8 +11,6 @@ namespace ScriptLanguageModel {
 namespace {
 
 constexpr double discount = 0.5;
-// The share of the unigram weight kept for the sentence marks, which a speaker's pauses bring.
-constexpr double boundaryShare = 0.02;
 
 QByteArray number(double value)
 {
@@ -26,15 +24,26 @@ QByteArray logOf(double p)
 
 } // namespace
 
-QByteArray arpa(const std::vector<QString> &words)
+QByteArray arpa(const std::vector<QString> &words, const std::vector<bool> &sentenceEnds)
 {
     const QString start = QStringLiteral("<s>");
     const QString end = QStringLiteral("</s>");
-    std::vector<QString> seq;
-    seq.reserve(words.size() + 2);
-    seq.push_back(start);
-    seq.insert(seq.end(), words.begin(), words.end());
-    seq.push_back(end);
+    // The whole run, then each sentence on its own.
+    std::vector<std::vector<QString>> runs;
+    runs.push_back({start});
+    runs.back().insert(runs.back().end(), words.begin(), words.end());
+    runs.back().push_back(end);
+    if (!sentenceEnds.empty()) {
+        std::vector<QString> sentence{start};
+        for (size_t i = 0; i < words.size(); ++i) {
+            sentence.push_back(words[i]);
+            if ((i < sentenceEnds.size() && sentenceEnds[i]) || i + 1 == words.size()) {
+                sentence.push_back(end);
+                runs.push_back(std::move(sentence));
+                sentence = {start};
+            }
+        }
+    }
 
     std::map<QString, int> unigrams;
     std::map<std::pair<QString, QString>, int> bigrams;
@@ -44,17 +53,19 @@ QByteArray arpa(const std::vector<QString> &words)
     std::map<QString, std::set<QString>> followers1;
     std::map<std::pair<QString, QString>, int> histories2;
     std::map<std::pair<QString, QString>, std::set<QString>> followers2;
-    for (size_t i = 0; i < seq.size(); ++i) {
-        ++unigrams[seq[i]];
-        if (i >= 1) {
-            ++bigrams[{seq[i - 1], seq[i]}];
-            ++histories1[seq[i - 1]];
-            followers1[seq[i - 1]].insert(seq[i]);
-        }
-        if (i >= 2) {
-            ++trigrams[{seq[i - 2], seq[i - 1], seq[i]}];
-            ++histories2[{seq[i - 2], seq[i - 1]}];
-            followers2[{seq[i - 2], seq[i - 1]}].insert(seq[i]);
+    for (const std::vector<QString> &seq : runs) {
+        for (size_t i = 0; i < seq.size(); ++i) {
+            ++unigrams[seq[i]];
+            if (i >= 1) {
+                ++bigrams[{seq[i - 1], seq[i]}];
+                ++histories1[seq[i - 1]];
+                followers1[seq[i - 1]].insert(seq[i]);
+            }
+            if (i >= 2) {
+                ++trigrams[{seq[i - 2], seq[i - 1], seq[i]}];
+                ++histories2[{seq[i - 2], seq[i - 1]}];
+                followers2[{seq[i - 2], seq[i - 1]}].insert(seq[i]);
+            }
         }
     }
     const auto backoff1 = [&](const QString &w) -> double {
@@ -70,10 +81,11 @@ QByteArray arpa(const std::vector<QString> &words)
         return discount * double(followers2[h2].size()) / h->second;
     };
 
-    double wordTotal = 0;
+    // <s> is only ever a context, never said.
+    double total = 0;
     for (const auto &[w, c] : unigrams) {
-        if (w != start && w != end)
-            wordTotal += c;
+        if (w != start)
+            total += c;
     }
 
     QByteArray out = "\\data\\\n";
@@ -83,15 +95,8 @@ QByteArray arpa(const std::vector<QString> &words)
 
     out += "\\1-grams:\n";
     for (const auto &[w, c] : unigrams) {
-        double p;
-        if (w == start)
-            p = 0; // never predicted; only a context
-        else if (w == end)
-            p = boundaryShare;
-        else
-            p = (1.0 - boundaryShare) * c / std::max(wordTotal, 1.0);
-        out += (w == start ? QByteArray("-99") : logOf(p)) + ' ' + w.toUtf8() + ' ' +
-               logOf(backoff1(w)) + '\n';
+        const QByteArray p = w == start ? QByteArray("-99") : logOf(c / std::max(total, 1.0));
+        out += p + ' ' + w.toUtf8() + ' ' + logOf(backoff1(w)) + '\n';
     }
     out += "\n\\2-grams:\n";
     for (const auto &[key, c] : bigrams) {

@@ -9,6 +9,12 @@ bool isApostrophe(QChar c)
     return c == u'\'' || c == u'\u2019';
 }
 
+bool endsSentence(QChar c)
+{
+    return c == u'.' || c == u'!' || c == u'?' || c == u':' || c == u';' || c == u'\n' ||
+           c == u'\u2029' || c == u'\u2026';
+}
+
 bool isWordCharacter(QChar c)
 {
     return c.isLetterOrNumber() || c.category() == QChar::Mark_NonSpacing || isApostrophe(c);
@@ -22,6 +28,8 @@ ScriptVocabulary::ScriptVocabulary(QStringView text)
     int i = 0;
     while (i < n) {
         if (!isWordCharacter(text[i])) {
+            if (!m_words.empty() && endsSentence(text[i]))
+                m_words.back().endsSentence = true;
             ++i;
             continue;
         }
@@ -38,8 +46,10 @@ ScriptVocabulary::ScriptVocabulary(QStringView text)
             continue;
         QString word = text.mid(start, end - start).toString().toLower();
         word.replace(u'\u2019', u'\'');
-        m_words.push_back({std::move(word), start, end - start});
+        m_words.push_back({std::move(word), start, end - start, false});
     }
+    if (!m_words.empty())
+        m_words.back().endsSentence = true;
 }
 
 int ScriptVocabulary::wordAtOrAfter(int position) const

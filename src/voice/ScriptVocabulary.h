@@ -20,6 +20,10 @@ public:
         QString text;
         int position = 0;
         int length = 0;
+        // A sentence ends with it: a full stop, a question or exclamation mark, a colon or
+        // semicolon, or the end of its paragraph comes before the next word. Speakers pause
+        // there.
+        bool endsSentence = false;
     };
 
     ScriptVocabulary() = default;

@@ -3,8 +3,16 @@
 #include "voice/FollowView.h"
 #include "voice/RecognitionScript.h"
 
+#include <QLoggingCategory>
+
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+Q_LOGGING_CATEGORY(followerLog, "app.cuebrow.Cuebrow.voice", QtWarningMsg)
+
+} // namespace
 
 VoiceFollower::VoiceFollower(const FollowView &view, QObject *parent)
     : QObject(parent)
@@ -49,6 +57,8 @@ void VoiceFollower::aimAt(int wordIndex)
 {
     const bool back = wordIndex < m_targetWord;
     m_targetWord = wordIndex;
+    qCDebug(followerLog).nospace()
+        << "at word " << wordIndex + 1 << " of " << m_script->words.size();
     if (wordIndex < 0) {
         m_target.reset();
         return;

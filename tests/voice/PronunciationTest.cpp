@@ -92,7 +92,11 @@ TEST(RecognitionScriptTest, SpokenWordsLanguageModelAndLanguage)
     EXPECT_EQ(english.words, (std::vector<QString>{"the", "sun", "rises"}));
     EXPECT_DOUBLE_EQ(english.knownShare, 0.75);
     EXPECT_TRUE(english.suitsModel());
-    EXPECT_TRUE(english.languageModel.contains("\n-0.3010 the sun rises\n"));
+    // Counted as one run and as its sentence: the trigram is seen twice after its history,
+    // twice in all, (2 - 0.5) / 2; the sentence's end follows its last word.
+    EXPECT_TRUE(english.languageModel.contains("\n-0.1249 the sun rises\n"))
+        << english.languageModel.toStdString();
+    EXPECT_TRUE(english.languageModel.contains(" sun rises </s>\n"));
     EXPECT_EQ(english.dictionary, QByteArray("rises R AY Z IH Z\nsun S AH N\nthe DH AH\n"));
 
     const RecognitionScript other =

@@ -56,6 +56,16 @@ TEST(ScriptVocabularyTest, WordsInOrderWithTheirPlaces)
     }
 }
 
+TEST(ScriptVocabularyTest, SentencesEndAtTheirMarksAndParagraphs)
+{
+    const ScriptVocabulary vocabulary(
+        QStringLiteral("One, two. Three? Four: five\nsix; seven \u2026 eight nine"));
+    std::vector<bool> ends;
+    for (const auto &w : vocabulary.words())
+        ends.push_back(w.endsSentence);
+    EXPECT_EQ(ends, (std::vector<bool>{false, true, true, true, true, true, true, false, true}));
+}
+
 TEST(ScriptVocabularyTest, WordAtOrAfterAPosition)
 {
     const ScriptVocabulary vocabulary(QStringLiteral("one two three"));

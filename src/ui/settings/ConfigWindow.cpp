@@ -119,8 +119,6 @@ void ConfigWindow::setupUI()
     add(makeSeparator());
     add(makeSectionHeader(QStringLiteral("Display")));
     add(m_display);
-    add(makeSeparator());
-    add(makeSectionHeader(QStringLiteral("Follow My Voice")));
     add(m_voice);
     add(makeSeparator());
     add(makeSectionHeader(QStringLiteral("Shortcuts")));

@@ -85,7 +85,7 @@ signals:
     void sourceSwitched(SourceType type, bool on);
     // An installation of the companion plugin ended, well or not.
     void obsidianPluginInstalled(bool success);
-    // The user switched following the voice, or chose its microphone or model (saved).
+    // The user switched following the voice, or chose its microphone (saved).
     void followVoiceSwitched(bool on);
     void voiceSettingsEdited();
 

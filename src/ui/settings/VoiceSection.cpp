@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QVBoxLayout>
 
 using namespace SettingsRows;
@@ -22,10 +21,22 @@ VoiceSection::VoiceSection(AppSettings &settings, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    QWidget *switchRow = makeRow(8);
-    rowLayout(switchRow)->addWidget(
-        Theme::makeLabel(QStringLiteral("Follow my voice"), Theme::systemFont(13), Theme::label()));
-    rowLayout(switchRow)->addStretch(1);
+    // One row, so that the window still fits below the prompter on a 982-point screen: the
+    // model's folder is a key of config.json only.
+    QWidget *row = makeRow(8);
+    QLabel *label =
+        Theme::makeLabel(QStringLiteral("Follow my voice"), Theme::systemFont(13), Theme::label());
+    label->setToolTip(QStringLiteral("Recognised on this computer: nothing heard is stored or "
+                                     "sent"));
+    rowLayout(row)->addWidget(label);
+    rowLayout(row)->addStretch(1);
+    m_devicePopup = new QComboBox;
+    m_devicePopup->setObjectName(QStringLiteral("config_voiceInputPopup"));
+    m_devicePopup->setFont(Theme::systemFont(12));
+    m_devicePopup->setFixedWidth(104);
+    m_devicePopup->setToolTip(QStringLiteral("The microphone to listen to"));
+    connect(m_devicePopup, &QComboBox::activated, this, &VoiceSection::deviceChosen);
+    rowLayout(row)->addWidget(m_devicePopup);
     m_toggle = new ToggleSwitch;
     m_toggle->setObjectName(QStringLiteral("config_followVoiceToggle"));
     connect(m_toggle, &ToggleSwitch::clicked, this, [this] {
@@ -33,42 +44,8 @@ VoiceSection::VoiceSection(AppSettings &settings, QWidget *parent)
         m_settings.save();
         emit followVoiceSwitched(m_settings.followVoice);
     });
-    rowLayout(switchRow)->addWidget(m_toggle);
-    layout->addWidget(switchRow);
-
-    QWidget *deviceRow = makeRow(8);
-    rowLayout(deviceRow)->addWidget(
-        Theme::makeLabel(QStringLiteral("Microphone"), Theme::systemFont(13), Theme::label()));
-    m_devicePopup = new QComboBox;
-    m_devicePopup->setObjectName(QStringLiteral("config_voiceInputPopup"));
-    m_devicePopup->setFont(Theme::systemFont(13));
-    m_devicePopup->setFixedWidth(180);
-    connect(m_devicePopup, &QComboBox::activated, this, &VoiceSection::deviceChosen);
-    rowLayout(deviceRow)->addStretch(1);
-    rowLayout(deviceRow)->addWidget(m_devicePopup);
-    layout->addWidget(deviceRow);
-
-    QWidget *modelRow = makeRow(8);
-    rowLayout(modelRow)->addWidget(
-        Theme::makeLabel(QStringLiteral("Model"), Theme::systemFont(13), Theme::label()));
-    m_modelFolder = new QLineEdit;
-    m_modelFolder->setObjectName(QStringLiteral("config_voiceModelFolder"));
-    m_modelFolder->setFont(Theme::systemFont(12));
-    m_modelFolder->setPlaceholderText(QStringLiteral("Installed English model"));
-    m_modelFolder->setToolTip(
-        QStringLiteral("A speech model's folder: an acoustic model and a .dict dictionary"));
-    m_modelFolder->setFixedWidth(180);
-    connect(m_modelFolder, &QLineEdit::editingFinished, this, &VoiceSection::modelFolderEdited);
-    rowLayout(modelRow)->addStretch(1);
-    rowLayout(modelRow)->addWidget(m_modelFolder);
-    layout->addWidget(modelRow);
-
-    QLabel *privacy = Theme::makeLabel(
-        QStringLiteral("Recognised on this computer: nothing heard is stored or sent."),
-        Theme::systemFont(11), Theme::secondaryLabel());
-    privacy->setWordWrap(true);
-    privacy->setFixedWidth(columnWidth);
-    layout->addWidget(privacy);
+    rowLayout(row)->addWidget(m_toggle);
+    layout->addWidget(row);
 
     refresh();
 }
@@ -82,8 +59,6 @@ void VoiceSection::setDeviceLister(DeviceLister lister)
 void VoiceSection::refresh()
 {
     m_toggle->setChecked(m_settings.followVoice);
-    if (!m_modelFolder->hasFocus())
-        m_modelFolder->setText(m_settings.voiceModelFolder);
     rebuildDevicePopup();
 }
 
@@ -112,16 +87,6 @@ void VoiceSection::deviceChosen(int index)
     if (id == m_settings.voiceInputDevice)
         return;
     m_settings.voiceInputDevice = id;
-    m_settings.save();
-    emit voiceSettingsEdited();
-}
-
-void VoiceSection::modelFolderEdited()
-{
-    const QString folder = m_modelFolder->text().trimmed();
-    if (folder == m_settings.voiceModelFolder)
-        return;
-    m_settings.voiceModelFolder = folder;
     m_settings.save();
     emit voiceSettingsEdited();
 }

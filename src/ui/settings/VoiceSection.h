@@ -9,11 +9,10 @@
 
 class AppSettings;
 class QComboBox;
-class QLineEdit;
 class ToggleSwitch;
 
-// "Follow My Voice": the switch, the microphone it listens to and the speech model's folder,
-// each written into the settings and saved at once.
+// Following the voice: the switch and the microphone it listens to, each written into the
+// settings and saved at once.
 class VoiceSection : public QWidget
 {
     Q_OBJECT
@@ -31,17 +30,15 @@ public:
 signals:
     // The user switched following on or off.
     void followVoiceSwitched(bool on);
-    // The user chose another microphone or model folder.
+    // The user chose another microphone.
     void voiceSettingsEdited();
 
 private:
     void rebuildDevicePopup();
     void deviceChosen(int index);
-    void modelFolderEdited();
 
     AppSettings &m_settings;
     DeviceLister m_lister;
     ToggleSwitch *m_toggle = nullptr;
     QComboBox *m_devicePopup = nullptr;
-    QLineEdit *m_modelFolder = nullptr;
 };

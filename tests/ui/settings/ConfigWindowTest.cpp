@@ -733,9 +733,8 @@ TEST(ConfigWindow, TabVisitsTheControlsTopToBottom)
                                   "config_sourcePopup", "config_screenPopup", "config_widthSlider",
                                   "config_heightSlider", "config_fontSlider",
                                   "config_xOffsetSlider", "config_tickFactorPopup",
-                                  "config_followVoiceToggle", "config_voiceInputPopup",
-                                  "config_voiceModelFolder", "config_accessibilityFixButton",
-                                  "config_autostartToggle"}));
+                                  "config_voiceInputPopup", "config_followVoiceToggle",
+                                  "config_accessibilityFixButton", "config_autostartToggle"}));
 }
 
 TEST(ConfigWindow, PlacedWhereThePrompterLeavesItSeenAndScrollingOnAShortScreen)

@@ -3,7 +3,7 @@
 # folder) with a null sink, whose monitor a remap source offers as the microphone "mic", fed
 # with espeak-ng speech of the script by paplay. The prompter follows the speech to the last
 # word and holds while nothing is said; without a speech model it says so in one line, and the
-# microphone button shows it. (Lag and false jumps against known word times are measured by
+# microphone button shows it, as it does when the microphone goes away. (Lag and false jumps against known word times are measured by
 # the benchmark of the same cases.)
 set -euo pipefail
 source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
@@ -79,7 +79,20 @@ wait_for "the last word was not reached (at word $(placed_word) of $words)" plac
 keep voice-followed.png
 stop_app || true
 
-# 2. No model where the settings point: one line in the output and along the script.
+# 2. The microphone goes away while listening: one line, and the button says so.
+past_welcome ', "followVoice": true, "voiceInputDevice": "mic"'
+start_app
+wait_for "the prompter did not appear again" app_window prompter >/dev/null
+wait_for "it did not listen again" log_has "Following your voice"
+remap=$(pactl list short modules | awk '$2 == "module-remap-source" { print $1 }')
+pactl unload-module "$remap"
+wait_for "the lost microphone was not told" log_has "is gone"
+log_has "Not following your voice" || fail "it still follows without its microphone"
+keep voice-mic-gone.png
+stop_app || true
+pactl load-module module-remap-source source_name=mic master=speaker.monitor >/dev/null
+
+# 3. No model where the settings point: one line in the output and along the script.
 past_welcome ', "followVoice": true, "voiceInputDevice": "mic", "voiceModelFolder": "/nonexistent/model"'
 start_app
 wait_for "the prompter did not appear again" app_window prompter >/dev/null

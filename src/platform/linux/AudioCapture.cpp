@@ -14,7 +14,11 @@ QString nameOf(const QAudioDevice &device)
 
 } // namespace
 
-AudioCapture::AudioCapture() = default;
+AudioCapture::AudioCapture()
+{
+    m_devicePoll.setInterval(1000);
+    connect(&m_devicePoll, &QTimer::timeout, this, &AudioCapture::devicesChanged);
+}
 
 AudioCapture::~AudioCapture()
 {
@@ -55,11 +59,13 @@ void AudioCapture::open(const QByteArray &id, AudioInput::Sink sink)
         return;
     }
     connect(m_io, &QIODevice::readyRead, this, &AudioCapture::readAvailable);
+    m_devicePoll.start();
     emit started(nameOf(m_device));
 }
 
 void AudioCapture::close()
 {
+    m_devicePoll.stop();
     if (m_source) {
         // Disconnected first: stopping announces a state change that is no failure.
         m_source->disconnect(this);

@@ -4,6 +4,7 @@
 
 #include <QAudioDevice>
 #include <QObject>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -35,6 +36,10 @@ private:
     void fail(const QString &problem);
 
     std::unique_ptr<QMediaDevices> m_devices;
+    // Qt 6.4 keeps its list of inputs current but does not always announce a change (a source
+    // the sound server removes): the list is looked at every second as well. A child, so that
+    // it moves to the capture thread with this object.
+    QTimer m_devicePoll{this};
     std::unique_ptr<QAudioSource> m_source;
     QIODevice *m_io = nullptr;
     QAudioDevice m_device;

@@ -7,7 +7,8 @@
 // a word's end to its placement, false jumps ahead of more than 3 words, whether the last word
 // was reached, and whether the pause held. Memory: the resident size the decoder adds.
 //
-// Usage: bench_voice_follow [--quick]   (--quick: the 140 wpm case alone)
+// Usage: bench_voice_follow [--quick [WPM]]   (--quick: the straight case alone, at 140 words
+// per minute or WPM). VOICE_BENCH_TRACE set: each false jump on standard error.
 #include "voice/RecognitionScript.h"
 #include "voice/ScriptAligner.h"
 #include "voice/ScriptVocabulary.h"
@@ -222,6 +223,8 @@ Result run(const Audio &audio, const RecognitionScript &script, const QString &l
         const bool speaking = ps_get_in_speech(ps);
         const auto hear = [&](bool final) {
             const char *hyp = ps_get_hyp(ps, nullptr);
+            if (qEnvironmentVariableIsSet("VOICE_BENCH_TRACE") && hyp)
+                std::fprintf(stderr, "%.1fs %s: %s\n", t, final ? "heard" : "hearing", hyp);
             aligner.hearUtterance(hyp ? QString::fromUtf8(hyp).split(u' ', Qt::SkipEmptyParts)
                                       : QStringList(),
                                   final);
@@ -252,8 +255,11 @@ Result run(const Audio &audio, const RecognitionScript &script, const QString &l
         }
         if (truth && speakingNow)
             lags.push_back(double(*truth - placed));
-        if (truth && placed > *truth + 3)
+        if (truth && placed > *truth + 3) {
             ++r.falseJumps;
+            if (qEnvironmentVariableIsSet("VOICE_BENCH_TRACE"))
+                std::fprintf(stderr, "%.1fs: said %d, placed %d\n", t, *truth, placed);
+        }
         for (size_t p = 0; p < audio.pauses.size(); ++p) {
             const auto [from, to] = audio.pauses[p];
             if (t > from + 1.0 && t <= to) {
@@ -290,7 +296,12 @@ bool writeFile(const QString &path, const QByteArray &data)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const bool quick = app.arguments().contains(QStringLiteral("--quick"));
+    const QStringList arguments = app.arguments();
+    const qsizetype quickAt = arguments.indexOf(QStringLiteral("--quick"));
+    const bool quick = quickAt > 0;
+    const int quickPace = quick && quickAt + 1 < arguments.size()
+                              ? std::max(arguments[quickAt + 1].toInt(), 80)
+                              : 140;
     const VoiceModel model = VoiceModel::find(QString());
     if (!model.isUsable() || !SpeechAudio::canSpeak()) {
         std::fprintf(stderr, "needs pocketsphinx-en-us and espeak-ng\n");
@@ -330,6 +341,8 @@ int main(int argc, char **argv)
         return parts;
     };
     std::vector<Case> cases = {{"straight, 140 wpm", 140, all()}};
+    if (quick)
+        cases = {{"straight", quickPace, all()}};
     if (!quick) {
         cases.push_back({"straight, 200 wpm", 200, all()});
         cases.push_back({"noise 15 dB below", 140, all(), true});

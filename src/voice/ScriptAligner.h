@@ -13,7 +13,9 @@
 // The next word or the one after is taken on its own while the speaker is in step with the
 // script. Anything else has to be confirmed by the words before it: a move a few words ahead
 // by two heard words matching the script in a row, a longer jump ahead (a skipped sentence)
-// or any move back (a repeated sentence) by three. Among the places that qualify, the nearest
+// or any move back (a repeated sentence) by four: near the end of an utterance the recogniser
+// sometimes hears the end of a sentence from elsewhere in the script (its model expects a
+// sentence to end there), three words long. Among the places that qualify, the nearest
 // ahead is preferred; going back counts as several times as far. Words that match nothing
 // nearby (an ad-lib, a cough the recogniser took for a word) leave the position where it is
 // and take the speaker out of step until the script is found again.
@@ -29,7 +31,7 @@ public:
 
     // Heard words a move is confirmed by.
     static constexpr int nearRun = 2;
-    static constexpr int farRun = 3;
+    static constexpr int farRun = 4;
     // Farthest a word is taken on its own, and farthest ahead two words suffice.
     static constexpr int stepReach = 2;
     static constexpr int nearReach = 4;

@@ -142,23 +142,25 @@ TEST(ScriptAlignerTest, AnAdLibNeverMovesTheText)
 TEST(ScriptAlignerTest, NeedsARunToJumpAndPrefersTheNearerPlace)
 {
     ScriptAligner aligner(scriptWords());
-    // "and the" stands at 18-19 and at 38-39: only "rivers" after it tells which, and two
-    // words are not enough for a jump that long.
+    // "and the" stands at 18-19 and at 38-39: only "rivers" after it tells which, and fewer
+    // than four words are not enough for a jump that long.
     aligner.reseat(10);
+    aligner.hear("melts");
     aligner.hear("and");
     aligner.hear("the");
     EXPECT_EQ(aligner.position(), 9);
     aligner.hear("rivers");
     EXPECT_EQ(aligner.position(), 20);
-    // A lone word far back is not enough; three in a row are.
+    // A lone word far back is not enough, nor three; four in a row are.
     aligner.hear("welcome");
     EXPECT_EQ(aligner.position(), 20);
     aligner.hear("to");
-    EXPECT_EQ(aligner.position(), 20);
     aligner.hear("the");
-    EXPECT_EQ(aligner.position(), 2);
+    EXPECT_EQ(aligner.position(), 20);
     aligner.hear("show");
     EXPECT_EQ(aligner.position(), 3);
+    aligner.hear("today");
+    EXPECT_EQ(aligner.position(), 4);
 }
 
 TEST(ScriptAlignerTest, AnUtteranceIsReadAgainAsTheRecogniserRevisesIt)

@@ -88,11 +88,13 @@ TEST(VoiceFollowerTest, AMoveBackJumpsAndAHandScrollReseats)
     follower.hear(words("one two three four five six seven eight"), true);
     run(view, follower, 5);
     ASSERT_NEAR(view.position, 34, VoiceFollower::closeEnough);
-    // The speaker starts again from "two": confirmed after three words, the text jumps back.
-    follower.hear(words("two three four"), true);
-    EXPECT_EQ(follower.wordIndex(), 3);
+    // The speaker starts again from "two": confirmed after four words, the text jumps back.
+    follower.hear(words("two three four"), false);
+    EXPECT_EQ(jumps.size(), 0);
+    follower.hear(words("two three four five"), true);
+    EXPECT_EQ(follower.wordIndex(), 4);
     ASSERT_EQ(jumps.size(), 1);
-    EXPECT_NEAR(jumps.first().first().toDouble(), 34 - 14, VoiceFollower::closeEnough);
+    EXPECT_NEAR(jumps.first().first().toDouble(), 34 - 19, VoiceFollower::closeEnough);
 
     // The hand puts "nine" at the reading line: the speaker goes on from there, and the text
     // stays until they do.

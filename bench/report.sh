@@ -6,14 +6,15 @@
 #
 # Usage: bench/report.sh [--quick] [--only NAMES] [--out DIR] [BUILD_DIR]
 #   BUILD_DIR  a Release build configured with -DCUEBROW_BUILD_BENCH=ON (default: build-bench)
-#   --only     a comma-separated subset of: render prepare display poll cpu stall (default: all)
+#   --only     a comma-separated subset of: render prepare display poll cpu stall paired
+#              (default: all)
 #   --quick    short runs and few rounds, to see that everything runs; not figures to quote
 #   --out      the folder for the logs and summary.txt (default: a new temporary folder, kept)
 # SETTLE_SECONDS goes on to prompter_cpu.sh: how long its 50 MB idle cases wait for the program
 # to finish working the script in (default 180, 30 with --quick).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-all=(render prepare display poll cpu stall)
+all=(render prepare display poll cpu stall paired)
 only="" quick=false out="" build=""
 while (($#)); do
   case $1 in
@@ -22,7 +23,7 @@ while (($#)); do
     --only=*) only=${1#--only=} ;;
     --out) out=${2:?--out needs a folder}; shift ;;
     --out=*) out=${1#--out=} ;;
-    -h | --help) sed -n '2,13p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,14p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) build=$1 ;;
   esac
@@ -38,7 +39,7 @@ if [[ -n $only ]]; then
   done
 fi
 for program in cuebrow bench_render bench_prepare bench_display_link bench_obsidian_poll \
-  bench_plain_prompter bench_scroll_floor bench_stall_probe; do
+  bench_plain_prompter bench_scroll_floor bench_stall_probe bench_paired_probe; do
   [[ -x $bin/$program ]] || { echo "$bin/$program is missing: build with -DCUEBROW_BUILD_BENCH=ON" >&2; exit 2; }
 done
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
@@ -62,6 +63,7 @@ command_of() {
     poll) echo "$bin/bench_obsidian_poll $($quick && echo 2 2 || echo 10 3)" ;;
     cpu) echo "$root/bench/prompter_cpu.sh $bin/cuebrow $($quick && echo 4 1 || echo 10 3)" ;;
     stall) echo "$root/bench/stall.sh $bin/cuebrow $bin/bench_stall_probe $($quick && echo 1 || echo 3)" ;;
+    paired) echo "$root/bench/paired.sh $bin $($quick && echo 1 || echo 5)" ;;
   esac
 }
 
@@ -73,6 +75,7 @@ title_of() {
     poll) echo "Obsidian source: whole-process CPU against a QFileSystemWatcher reader" ;;
     cpu) echo "Auto-scroll and idle CPU of the app (and Xvfb) against a plain Qt prompter and the scroll engine's floor" ;;
     stall) echo "Longest main-thread stall and time to screen for a new script, against a plain Qt prompter" ;;
+    paired) echo "From the user's act to the frame that shows it, and the stalls meanwhile: app and plain Qt prompter at the same moment" ;;
   esac
 }
 
@@ -81,6 +84,7 @@ title_of() {
 quote() {
   case $1 in
     render) awk '/^lines / { on = 1 } /^Paired/ { on = 1; print ""; } on && NF' "$2" ;;
+    paired) awk '/^\(ms, min/ { on = 1 } on && NF' "$2" ;;
     *) grep -v '^$' "$2" || true ;;
   esac
 }

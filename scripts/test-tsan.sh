@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the test executables with ThreadSanitizer, in build-tsan, and runs every test that starts
 # a thread of ours: the display link and the scroll engines it drives, the note sources' reads
-# on the thread pool (Obsidian, Apple Notes) and the source manager's counting thread, the
-# prompter's script preparation, the usage recorder fed from the counting thread, and the whole
-# app in the shell and wiring tests. Left to the main run: tests that only fork a child, and the
+# on the thread pool (Obsidian, Apple Notes), the store of a paste and the source manager's
+# counting thread, the prompter's script preparation, the usage recorder fed from the counting
+# thread, and the whole app in the shell and wiring tests. Left to the main run: tests that only fork a child, and the
 # settings and welcome windows, whose own tests start no thread of ours (their note listing is
 # the Apple Notes source's, tested here) while showing them starts Qt's pooled threads, which
 # hand memory to each other under locks TSan cannot see.

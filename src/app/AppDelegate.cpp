@@ -41,6 +41,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 // Off unless asked for (QT_LOGGING_RULES): a line for each periodic check of the global grabs, so
@@ -139,6 +140,15 @@ void AppDelegate::applicationDidFinishLaunching()
                                    : SourceType::clipboard;
     // Stores and saves the choice and announces it; nothing watches yet.
     m_sourceManager->setActiveSource(initial);
+    connect(m_sourceManager.get(), &SourceManager::contentDidUpdate, m_prompterWindow.get(),
+            &PrompterWindow::updateText);
+    // Past the first run, the script is read now and prepared beside this thread while the
+    // rest is built: the prompter shows it once it is shown, without waiting on the settings
+    // window and the status item.
+    if (m_settings->hasCompletedOnboarding) {
+        m_sourceManager->startWatching();
+        m_watchingStarted = true;
+    }
 
     setupAutoScroll();
     createConfigWindow();
@@ -155,8 +165,6 @@ void AppDelegate::applicationDidFinishLaunching()
         if (m_configWindow->isVisible())
             repositionConfigWindow();
     });
-    connect(m_sourceManager.get(), &SourceManager::contentDidUpdate, m_prompterWindow.get(),
-            &PrompterWindow::updateText);
     connect(m_sourceManager.get(), &SourceManager::clipboardPasteFinished, m_sourceManager.get(),
             &SourceManager::reportPaste);
 
@@ -354,6 +362,15 @@ void AppDelegate::applyPaceGrabs()
     if (wheelRefused && !m_paceWheelRefused)
         printLine(QStringLiteral("Failed to grab Ctrl + horizontal wheel"));
     m_paceWheelRefused = wheelRefused;
+    if (!m_settings->presenterRemoteEnabled)
+        m_globalInput->removePresenterKeys();
+    const bool presenterRefused = m_settings->presenterRemoteEnabled &&
+                                  !m_globalInput->hasPresenterKeys() &&
+                                  !m_globalInput->installPresenterKeys();
+    if (presenterRefused && !m_presenterKeysRefused)
+        printLine(QStringLiteral("Failed to take the presenter remote's keys (Page Down, Page Up, "
+                                 "B, period): another program holds them"));
+    m_presenterKeysRefused = presenterRefused;
 }
 
 void AppDelegate::updatePaceStatus()
@@ -431,6 +448,9 @@ QString AppDelegate::reinstallGlobalGestures()
                              .arg(keys)
                        : QStringLiteral(" It holds %1 (the reading pace) too.").arg(keys);
     }
+    if (m_settings->presenterRemoteEnabled && !m_globalInput->hasPresenterKeys())
+        outcome += QStringLiteral(" Another program holds Page Down, Page Up, B or period (the "
+                                  "presenter remote).");
     printLine(outcome);
     return outcome;
 }
@@ -440,7 +460,8 @@ bool AppDelegate::globalGesturesHeld() const
     const GlobalInput &input = *m_globalInput;
     return input.hasToggleShortcut() && input.hasPointerGestures() &&
            (!m_settings->paceShortcutsEnabled || input.hasPaceShortcuts()) &&
-           (!m_settings->paceWheelEnabled || input.hasPaceWheel());
+           (!m_settings->paceWheelEnabled || input.hasPaceWheel()) &&
+           (!m_settings->presenterRemoteEnabled || input.hasPresenterKeys());
 }
 
 bool AppDelegate::handleKeyDown(const QKeyEvent &event)
@@ -472,12 +493,23 @@ bool AppDelegate::handleKeyDown(const QKeyEvent &event)
     return false;
 }
 
-void AppDelegate::pasteIntoPrompter()
+void AppDelegate::useClipboardSource()
 {
     if (m_settings->activeSourceType != SourceType::clipboard) {
         m_sourceManager->setActiveSource(SourceType::clipboard);
         refreshConfigWindow();
     }
+}
+
+void AppDelegate::loadScript(const QString &text)
+{
+    useClipboardSource();
+    m_sourceManager->pasteText(text);
+}
+
+void AppDelegate::pasteIntoPrompter()
+{
+    useClipboardSource();
     // Without text on the clipboard the prompter keeps what it shows, and that is counted, once
     // the clipboard answered (clipboardPasteFinished).
     m_sourceManager->pasteFromClipboard();
@@ -495,7 +527,8 @@ void AppDelegate::startApp()
             Qt::SingleShotConnection);
     }
     setupShortcuts();
-    m_sourceManager->startWatching();
+    if (!std::exchange(m_watchingStarted, false))
+        m_sourceManager->startWatching();
 }
 
 void AppDelegate::writeScreenshot(QWidget *window, const QString &what)

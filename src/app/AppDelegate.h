@@ -72,6 +72,8 @@ public:
     void toggleMinimize();
     void cycleSource();
     void quitApp();
+    // `text` becomes the pasted script, as if it had been on the clipboard at Ctrl+V.
+    void loadScript(const QString &text);
 
     // The keys of every Cuebrow window; true when the press was taken and must be swallowed.
     bool handleKeyDown(const QKeyEvent &event);
@@ -123,13 +125,15 @@ private:
     void setupShortcuts();
     void trySetupGlobalShortcuts();
     void setupGlobalScrollEventTap();
-    // Holds or lets go of the pace's global keys and wheel as the settings say.
+    // Holds or lets go of the pace's global keys and wheel, and the presenter keys, as the
+    // settings say.
     void applyPaceGrabs();
     void stepPace(int direction);
     // While a pace in words runs, the statistics show it and the time left at it.
     void updatePaceStatus();
     void checkAccessibility();
     void pasteIntoPrompter();
+    void useClipboardSource();
     // Once `window` has had a moment to paint: a PNG of it at the screenshot path.
     void writeScreenshot(QWidget *window, const QString &what);
     void finishOnboarding();
@@ -156,8 +160,11 @@ private:
     bool m_lastKnownAccessibilityState = false;
     // Whether a refusal of the grabs was told, so that it is told once and so is their return.
     bool m_toggleShortcutRefused = false;
+    // The source was started while launching, before the prompter was shown.
+    bool m_watchingStarted = false;
     bool m_pointerGesturesRefused = false;
     bool m_paceShortcutsRefused = false;
     bool m_paceWheelRefused = false;
+    bool m_presenterKeysRefused = false;
     QString m_screenshotPath;
 };

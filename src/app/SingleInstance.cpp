@@ -1,5 +1,8 @@
 #include "app/SingleInstance.h"
 
+#include "app/RemoteClient.h"
+#include "app/RequestServer.h"
+
 #include "settings/AppSettings.h"
 #include "settings/AppSupport.h"
 
@@ -7,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QSysInfo>
 #include <QThread>
@@ -26,15 +28,12 @@
 
 namespace {
 
-constexpr QByteArrayView showRequest = "show\n";
-constexpr int answerTimeoutMs = 2000;
 // A start that finds the home held on its own display waits this long for that instance's socket:
 // it may be starting at the same moment.
 constexpr int startingInstanceWaitMs = 5000;
 // Out of descriptors, accepting waits this long before it tries again.
 constexpr int acceptRetryMs = 200;
-// A request is one short line; anything longer is not ours.
-constexpr qint64 maxRequestLength = 64;
+constexpr int acceptsPerTurn = 16;
 
 void printError(const QString &text)
 {
@@ -101,11 +100,14 @@ SingleInstance::SingleInstance(QString socketPath, QString lockPath, QString dis
     , m_socketPath(std::move(socketPath))
     , m_lockPath(std::move(lockPath))
     , m_display(std::move(display))
+    , m_server(
+          new RequestServer([this](const RemoteRequest &request) { return handle(request); }, this))
 {}
 
 SingleInstance::~SingleInstance()
 {
     delete m_acceptNotifier;
+    delete m_server;
     if (m_listenFd >= 0) {
         ::close(m_listenFd);
         // Removed only while it is still the one this run made.
@@ -222,51 +224,18 @@ SingleInstance::Role SingleInstance::claim()
 
 SingleInstance::Probe SingleInstance::askToShow()
 {
-    sockaddr_un address;
-    if (!fillAddress(m_socketPath, address))
-        return Probe::none;
-    struct stat info
-    {
-    };
-    // Only a socket of this user's is spoken to.
-    if (::lstat(address.sun_path, &info) != 0 || !S_ISSOCK(info.st_mode) ||
-        info.st_uid != ::getuid())
-        return Probe::none;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return Probe::none;
-    int connected;
-    do {
-        connected = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    } while (connected != 0 && errno == EINTR);
-    // A full queue means an instance that is alive but not accepting: not one to replace.
-    if (connected != 0) {
-        const int error = errno;
-        ::close(fd);
-        return error == EAGAIN ? Probe::busy : Probe::none;
+    RemoteRequest show;
+    show.command = RemoteRequest::Command::show;
+    const RemoteClient::Result result = RemoteClient::send(m_socketPath, show.encode());
+    switch (result.outcome) {
+    case RemoteClient::Result::Outcome::answered:
+        return Probe::answered;
+    case RemoteClient::Result::Outcome::noAnswer:
+        return Probe::busy;
+    case RemoteClient::Result::Outcome::noInstance:
+        break;
     }
-    if (!peerIsThisUser(fd)) {
-        ::close(fd);
-        return Probe::none;
-    }
-    // The request fits any socket buffer; the instance hangs up once it has read it.
-    Probe result = Probe::busy;
-    if (::send(fd, showRequest.data(), size_t(showRequest.size()), MSG_NOSIGNAL) ==
-        showRequest.size()) {
-        pollfd wait{fd, POLLIN, 0};
-        const QDeadlineTimer deadline(answerTimeoutMs);
-        while (!deadline.hasExpired()) {
-            const int ready = ::poll(&wait, 1, int(deadline.remainingTime()));
-            if (ready < 0 && errno == EINTR)
-                continue;
-            char byte;
-            if (ready > 0 && ::recv(fd, &byte, 1, 0) <= 0)
-                result = Probe::answered;
-            break;
-        }
-    }
-    ::close(fd);
-    return result;
+    return Probe::none;
 }
 
 bool SingleInstance::lockHome(QString *holder)
@@ -350,10 +319,13 @@ bool SingleInstance::listen()
 
 void SingleInstance::acceptConnections()
 {
-    for (;;) {
+    // A few at a time: the socket stays readable and the next turn of the event loop takes the
+    // rest, so that a thousand connecting at once do not hold up a frame.
+    for (int accepted = 0; accepted < acceptsPerTurn;) {
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd >= 0) {
             serve(fd);
+            ++accepted;
             continue;
         }
         if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
@@ -377,33 +349,21 @@ void SingleInstance::serve(int fd)
         ::close(fd);
         return;
     }
-    auto *socket = new QLocalSocket(this);
-    if (!socket->setSocketDescriptor(fd)) {
-        ::close(fd);
-        delete socket;
-        return;
+    m_server->serve(fd);
+}
+
+void SingleInstance::setRequestHandler(RequestHandler handler)
+{
+    m_handler = std::move(handler);
+}
+
+RemoteReply SingleInstance::handle(const RemoteRequest &request)
+{
+    if (request.command == RemoteRequest::Command::show) {
+        emit showRequested();
+        return RemoteReply::success();
     }
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    // A client that sends half a line, or nothing, is not kept waited on.
-    QTimer::singleShot(requestTimeoutMs, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
-    const auto read = [this, socket] {
-        if (!socket->canReadLine()) {
-            if (socket->bytesAvailable() > maxRequestLength) {
-                socket->abort();
-                socket->deleteLater();
-            }
-            return;
-        }
-        const QByteArray line = socket->readLine(maxRequestLength);
-        socket->disconnectFromServer();
-        if (line == showRequest)
-            emit showRequested();
-    };
-    connect(socket, &QLocalSocket::readyRead, this, read);
-    // The request may have arrived with the connection.
-    if (socket->bytesAvailable() > 0)
-        read();
+    if (!m_handler)
+        return RemoteReply::refusal(QStringLiteral("Cuebrow is still starting; try again"));
+    return m_handler(request);
 }

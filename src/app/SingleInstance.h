@@ -1,15 +1,24 @@
 #pragma once
 
+#include "app/RemoteRequest.h"
+
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QSocketNotifier;
+class RequestServer;
 
 // One Cuebrow per display and per home. The first start holds a lock in the settings folder
 // (the kernel drops it when the process ends, however it ends) and listens on a socket in a
 // folder only its user may enter; a later start on the same display asks it to show itself and
 // ends. A start for the same home on another display is refused: two instances would overwrite
 // each other's settings.
+//
+// The socket is also the command channel (RemoteRequest): the primary answers each request
+// through the handler it is given, and a later start's request to show itself through
+// showRequested().
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -47,8 +56,9 @@ public:
     // The home's lock, beside config.json.
     static QString homeLockPath();
 
-    // How long a connection may take to send its request before it is dropped.
-    static constexpr int requestTimeoutMs = 2000;
+    using RequestHandler = std::function<RemoteReply(const RemoteRequest &)>;
+    // Answers every request but "show"; until one is set they are refused as too early.
+    void setRequestHandler(RequestHandler handler);
 
 signals:
     // A later start asked the running one to show itself.
@@ -61,6 +71,7 @@ private:
     bool listen();
     void acceptConnections();
     void serve(int fd);
+    RemoteReply handle(const RemoteRequest &request);
 
     QString m_socketPath;
     QString m_lockPath;
@@ -70,4 +81,6 @@ private:
     int m_listenFd = -1;
     unsigned long m_socketInode = 0;
     QSocketNotifier *m_acceptNotifier = nullptr;
+    RequestServer *m_server = nullptr;
+    RequestHandler m_handler;
 };

@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/AutostartCommand.h"
+#include "app/RemoteCommands.h"
+#include "app/RemoteControl.h"
 #include "app/SessionPlatform.h"
 #include "app/SingleInstance.h"
 #include "base/StandardOutput.h"
@@ -33,9 +35,14 @@ int main(int argc, char *argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("A teleprompter that hangs from the top edge of the screen."));
+        QStringLiteral("A teleprompter that hangs from the top edge of the screen.\n\nThe options "
+                       "from --toggle to --status each steer the Cuebrow running on this display "
+                       "and end (status 0 done, 1 refused, 2 wrong use, 3 none runs); they never "
+                       "start one."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
+    // Each steers the Cuebrow running on this display and ends; none starts one.
+    RemoteCommands::addOptions(parser);
     const QCommandLineOption screenshotOption(
         QStringLiteral("screenshot"),
         QStringLiteral("Once the prompter shows its script, write a PNG of it to <file>."),
@@ -98,6 +105,8 @@ int main(int argc, char *argv[])
         const QCoreApplication core(argc, argv);
         return AutostartCommand::runCommand(parser.value(autostartOption));
     }
+    if (RemoteCommands::anyGiven(parser))
+        return RemoteCommands::run(parser);
 
     // --- Wayland sessions: the prompter can only hang from the top edge, and the gestures can
     // only be grabbed, as an X11 window; XWayland gives one when the user chose no platform.
@@ -136,6 +145,9 @@ int main(int argc, char *argv[])
     AppDelegate delegate;
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate,
                      &AppDelegate::showPrompterWindow);
+    RemoteControl remote(delegate);
+    instance.setRequestHandler(
+        [&remote](const RemoteRequest &request) { return remote.handle(request); });
     if (parser.isSet(screenshotOption))
         delegate.setScreenshotPath(QFileInfo(parser.value(screenshotOption)).absoluteFilePath());
     TerminationSignals terminationSignals;

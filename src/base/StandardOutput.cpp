@@ -4,8 +4,8 @@
 
 void printLine(const QString &line)
 {
-    const QByteArray bytes = line.toUtf8();
+    // One write, so that lines from other threads never interleave with it.
+    const QByteArray bytes = line.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
-    std::fputc('\n', stdout);
     std::fflush(stdout);
 }

@@ -55,6 +55,12 @@ public:
     virtual bool installPaceWheel() = 0;
     virtual void removePaceWheel() = 0;
     virtual bool hasPaceWheel() const = 0;
+    // The keys presenter remotes and pedals send: Page Down, Page Up, and B and period (their
+    // blank button), without modifiers (Caps Lock and Num Lock aside). Taken from every
+    // application while held, so only held while the user asks for it.
+    virtual bool installPresenterKeys() = 0;
+    virtual void removePresenterKeys() = 0;
+    virtual bool hasPresenterKeys() const = 0;
 
 signals:
     void toggleShortcutPressed();
@@ -64,4 +70,8 @@ signals:
     void controlClicked();
     // +1 for a faster pace (Up, the wheel to the right), -1 for a slower one (Down, left).
     void paceStepRequested(int direction);
+    // A presenter key: Page Down, Page Up, B or period.
+    void presenterNextPressed();
+    void presenterPreviousPressed();
+    void presenterBlankPressed();
 };

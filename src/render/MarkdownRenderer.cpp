@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -175,6 +176,16 @@ MarkdownRenderer::MarkdownRenderer(double fontSize, const Rgba &textColor)
     , m_textColor(textColor)
     , m_fontSize(fontSize)
 {}
+
+bool MarkdownRenderer::resizesExactly(double fontSize, double otherSize)
+{
+    // Quarter points below a million: every sum of them with the renderer's whole-point
+    // constants is exact in a double.
+    const auto quarters = [](double size) {
+        return std::abs(size) < 1e6 && std::floor(size * 4) == size * 4;
+    };
+    return quarters(fontSize) && quarters(otherSize);
+}
 
 StyledText MarkdownRenderer::render(const QString &markdown) const
 {

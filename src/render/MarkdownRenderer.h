@@ -36,6 +36,11 @@ public:
                                      const std::optional<FontDescriptor> &baseFont = std::nullopt,
                                      const std::optional<Rgba> &baseColor = std::nullopt) const;
 
+    // Every font this renderer sets is its font size plus a constant, so a script rendered at
+    // one size becomes the one rendered at another by moving its fonts (withFontsLarger), as
+    // far as the sums are exact: for sizes in quarter points, which every size here is.
+    static bool resizesExactly(double fontSize, double otherSize);
+
     const FontDescriptor &baseFont() const { return m_baseFont; }
     const Rgba &textColor() const { return m_textColor; }
     double fontSize() const { return m_fontSize; }

@@ -102,6 +102,17 @@ void StyledText::setFont(qsizetype start, qsizetype length, const FontDescriptor
     modify(start, length, [&](TextAttributes &a) { a.font = font; });
 }
 
+StyledText StyledText::withFontsLarger(double points) const
+{
+    StyledText larger = *this;
+    // Each run keeps its place: sizes moved alike stay as different from their neighbours'.
+    for (TextRun &run : larger.m_runs) {
+        if (run.attributes.font)
+            run.attributes.font->pointSize += points;
+    }
+    return larger;
+}
+
 void StyledText::setForegroundColor(qsizetype start, qsizetype length, const Rgba &color)
 {
     modify(start, length, [&](TextAttributes &a) { a.foregroundColor = color; });

@@ -127,6 +127,8 @@ public:
     void setParagraphStyle(qsizetype start, qsizetype length, const ParagraphStyle &style);
     void setStrikethroughStyle(qsizetype start, qsizetype length, int style);
 
+    // The same text with every font `points` larger (smaller when negative).
+    StyledText withFontsLarger(double points) const;
     // The attributes of the character at `index`; none outside the text.
     TextAttributes attributesAt(qsizetype index) const;
 

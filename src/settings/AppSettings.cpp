@@ -101,6 +101,7 @@ struct DecodedSettings
     std::optional<bool> paceInWordsPerMinute;
     std::optional<double> wordsPerMinute;
     std::optional<bool> paceShortcutsEnabled, paceWheelEnabled;
+    std::optional<bool> presenterRemoteEnabled;
     std::optional<bool> followVoice;
     std::optional<QString> voiceInputDevice, voiceModelFolder;
 };
@@ -175,6 +176,7 @@ DecodedSettings decodeSettings(const QByteArray &bytes)
     d.wordsPerMinute = readNumber(root, "wordsPerMinute");
     d.paceShortcutsEnabled = readBool(root, "paceShortcutsEnabled");
     d.paceWheelEnabled = readBool(root, "paceWheelEnabled");
+    d.presenterRemoteEnabled = readBool(root, "presenterRemoteEnabled");
     d.followVoice = readBool(root, "followVoice");
     d.voiceInputDevice = readString(root, "voiceInputDevice");
     d.voiceModelFolder = readString(root, "voiceModelFolder");
@@ -281,6 +283,7 @@ void AppSettings::loadSettings()
     wordsPerMinute = validWordsPerMinute(d.wordsPerMinute.value_or(wordsPerMinute));
     paceShortcutsEnabled = d.paceShortcutsEnabled.value_or(paceShortcutsEnabled);
     paceWheelEnabled = d.paceWheelEnabled.value_or(paceWheelEnabled);
+    presenterRemoteEnabled = d.presenterRemoteEnabled.value_or(presenterRemoteEnabled);
     followVoice = d.followVoice.value_or(followVoice);
     voiceInputDevice = d.voiceInputDevice.value_or(voiceInputDevice);
     voiceModelFolder = d.voiceModelFolder.value_or(voiceModelFolder);
@@ -321,6 +324,7 @@ QByteArray AppSettings::encode() const
     root["wordsPerMinute"] = wordsPerMinute;
     root["paceShortcutsEnabled"] = paceShortcutsEnabled;
     root["paceWheelEnabled"] = paceWheelEnabled;
+    root["presenterRemoteEnabled"] = presenterRemoteEnabled;
     root["followVoice"] = followVoice;
     root["voiceInputDevice"] = voiceInputDevice.toStdString();
     root["voiceModelFolder"] = voiceModelFolder.toStdString();

@@ -53,6 +53,9 @@ public:
     // Ctrl+Shift+Super+Up / Down and Ctrl + horizontal wheel from any application.
     bool paceShortcutsEnabled = true;
     bool paceWheelEnabled = true;
+    // Page Down / Page Up and B / period from every application, for presenter remotes and
+    // pedals. Off unless asked for: while held, those keys reach no other program.
+    bool presenterRemoteEnabled = false;
     // Whether the prompter follows the speaker's voice (the microphone is open while it does),
     // the input it listens to (a sound server's device id; empty: the default one) and the
     // speech model's folder (empty: the installed English model).

@@ -115,15 +115,26 @@ void SourceManager::pasteFromClipboard()
             printLine(QStringLiteral("Nothing pasted: the program holding the clipboard did not "
                                      "answer within %1 s.")
                           .arg(Clipboard::ownerTimeoutMs / 1000));
-        const auto source = sources.find(SourceType::clipboard);
-        auto *clipboard = source == sources.end()
-                              ? nullptr
-                              : dynamic_cast<ClipboardSource *>(source->second.get());
-        const std::optional<QString> pasted = clipboard ? clipboard->paste(text) : std::nullopt;
-        if (pasted && m_settings.activeSourceType == SourceType::clipboard)
-            handleContentUpdate(*pasted);
-        emit clipboardPasteFinished();
+        finishPaste(text);
     });
+}
+
+void SourceManager::pasteText(const QString &text)
+{
+    // A paste of the clipboard still waiting for its owner is older than this one.
+    ++m_pasteRequests;
+    finishPaste(text);
+}
+
+void SourceManager::finishPaste(const std::optional<QString> &text)
+{
+    const auto source = sources.find(SourceType::clipboard);
+    auto *clipboard =
+        source == sources.end() ? nullptr : dynamic_cast<ClipboardSource *>(source->second.get());
+    const std::optional<QString> pasted = clipboard ? clipboard->paste(text) : std::nullopt;
+    if (pasted && m_settings.activeSourceType == SourceType::clipboard)
+        handleContentUpdate(*pasted);
+    emit clipboardPasteFinished();
 }
 
 void SourceManager::reportPaste()

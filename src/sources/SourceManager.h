@@ -43,6 +43,8 @@ public:
     // Takes the clipboard's text into the clipboard source once the clipboard's owner answers
     // (at once with a clipboard that needs no waiting); clipboardPasteFinished() follows.
     void pasteFromClipboard();
+    // The same with `text` in place of the clipboard's, at once.
+    void pasteText(const QString &text);
     // Announces a paste (contentPasted) with the words of the current text, counted beside the
     // window and after the texts before it.
     void reportPaste();
@@ -63,6 +65,7 @@ private:
     void handleContentUpdate(const QString &text);
     // Runs `task` on the counting thread, after the tasks before it.
     void count(std::function<void()> task);
+    void finishPaste(const std::optional<QString> &text);
 
     AppSettings &m_settings;
     std::shared_ptr<ContentSource> m_activeSource;

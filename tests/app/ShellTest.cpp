@@ -265,7 +265,10 @@ TEST_F(ObsidianShell, PasteSwitchesToTheClipboardAndKeepsTheTextWhenItHoldsNone)
     fakes.clipboard.text = QStringLiteral("Pasted *script*");
     QTest::keyClick(prompter, Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(testwait::until([&] { return prompter->lastRawContent() == "Pasted *script*"; }));
-    EXPECT_EQ(fakes.home.readFile(TempHome::dataFile("clipboard-content.md")), "Pasted *script*");
+    // Stored beside the main thread, after the text is shown.
+    EXPECT_TRUE(testwait::until([&] {
+        return fakes.home.readFile(TempHome::dataFile("clipboard-content.md")) == "Pasted *script*";
+    }));
 
     // Pastes are taken in order: once a later Ctrl+V's text is shown, a Ctrl+Shift+V before it
     // would have been too.

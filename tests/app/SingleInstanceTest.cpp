@@ -215,7 +215,7 @@ TEST(SingleInstance, AFailedAcceptDoesNotEndTheListening)
 
     const int client = queuedClient(name);
     ASSERT_GE(client, 0);
-    ASSERT_EQ(::send(client, "show\n", 5, MSG_NOSIGNAL), 5);
+    ASSERT_EQ(::send(client, "cuebrow/1 show\n", 15, MSG_NOSIGNAL), 15);
 
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -241,7 +241,7 @@ TEST(SingleInstance, AFailedAcceptDoesNotEndTheListening)
     ::close(client);
     const int later = queuedClient(name);
     ASSERT_GE(later, 0);
-    ASSERT_EQ(::send(later, "show\n", 5, MSG_NOSIGNAL), 5);
+    ASSERT_EQ(::send(later, "cuebrow/1 show\n", 15, MSG_NOSIGNAL), 15);
     EXPECT_TRUE(testwait::forSignal(shown)) << "still listening";
     ::close(later);
 }

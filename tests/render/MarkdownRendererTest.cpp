@@ -224,3 +224,30 @@ TEST(MarkdownRenderer, BlockOperationsCalledDirectly)
 }
 
 } // namespace
+
+// A new font size can move the fonts of a script rendered before instead of rendering it again:
+// that holds only while every size the renderer sets is the base size plus a constant.
+TEST(MarkdownRenderer, AScriptAtAnotherSizeIsTheSameWithItsFontsMoved)
+{
+    const QString script = QStringLiteral(
+        "# Title with `code`\n## Sub **bold**\n### Third\n#### Fourth\n##### Fifth\n###### Sixth\n"
+        "Prose with **bold**, _italic_, `code`, ~~gone~~ and ***both***.\n\n- item `x`\n"
+        "  - nested **b**\n- [ ] task\n- [x] done\n1. first\n> quote _i_\n---\n"
+        "```\nlet x = 1;\n```\nafter\r\nwindows line\n");
+    const Rgba colour{0.82, 0.71, 0.55, 1};
+    const struct
+    {
+        double from;
+        double to;
+    } cases[] = {{16, 17}, {16, 15}, {10, 30}, {30, 10}, {16.25, 18.5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        ASSERT_TRUE(MarkdownRenderer::resizesExactly(c.from, c.to));
+        const StyledText before = MarkdownRenderer(c.from, colour).render(script);
+        const StyledText moved = before.withFontsLarger(c.to - c.from);
+        const StyledText rendered = MarkdownRenderer(c.to, colour).render(script);
+        EXPECT_EQ(moved.text(), rendered.text());
+        EXPECT_EQ(moved.runs(), rendered.runs());
+    }
+    EXPECT_FALSE(MarkdownRenderer::resizesExactly(16, 16.1));
+}

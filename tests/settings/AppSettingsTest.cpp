@@ -56,6 +56,7 @@ void expectDefaults(const AppSettings &s, const TempHome &home)
     EXPECT_EQ(s.wordsPerMinute, 100);
     EXPECT_TRUE(s.paceShortcutsEnabled);
     EXPECT_TRUE(s.paceWheelEnabled);
+    EXPECT_FALSE(s.presenterRemoteEnabled);
     EXPECT_FALSE(s.followVoice);
     EXPECT_EQ(s.voiceInputDevice, "");
     EXPECT_EQ(s.voiceModelFolder, "");
@@ -75,13 +76,13 @@ TEST(AppSettings, FirstStartWritesTheDefaultsWithoutOptionalKeys)
         keys.push_back(key);
     // The written order, which readers must not depend on but people reading the file do; the
     // pace's keys come after all of it.
-    EXPECT_THAT(keys,
-                testing::ElementsAre("notePath", "fontSize", "width", "height", "xOffset",
-                                     "scrollSpeed", "lastNonZeroScrollSpeed", "autoScrollEnabled",
-                                     "scrollRate", "hasCompletedOnboarding", "activeSourceType",
-                                     "enabledSourceTypes", "paceInWordsPerMinute", "wordsPerMinute",
-                                     "paceShortcutsEnabled", "paceWheelEnabled", "followVoice",
-                                     "voiceInputDevice", "voiceModelFolder"));
+    EXPECT_THAT(keys, testing::ElementsAre(
+                          "notePath", "fontSize", "width", "height", "xOffset", "scrollSpeed",
+                          "lastNonZeroScrollSpeed", "autoScrollEnabled", "scrollRate",
+                          "hasCompletedOnboarding", "activeSourceType", "enabledSourceTypes",
+                          "paceInWordsPerMinute", "wordsPerMinute", "paceShortcutsEnabled",
+                          "paceWheelEnabled", "presenterRemoteEnabled", "followVoice",
+                          "voiceInputDevice", "voiceModelFolder"));
     EXPECT_EQ(file["enabledSourceTypes"], Json::array({"clipboard"}));
     EXPECT_EQ(file["activeSourceType"], "clipboard");
     EXPECT_EQ(file["scrollRate"], "medium");
@@ -317,6 +318,7 @@ TEST(AppSettings, SaveAndLoadRoundTripEveryField)
         settings.wordsPerMinute = 145;
         settings.paceShortcutsEnabled = false;
         settings.paceWheelEnabled = false;
+        settings.presenterRemoteEnabled = true;
         settings.followVoice = true;
         settings.voiceInputDevice = "alsa_input.usb-Mic.mono";
         settings.voiceModelFolder = "/models/fr ü";
@@ -347,6 +349,7 @@ TEST(AppSettings, SaveAndLoadRoundTripEveryField)
     EXPECT_EQ(loaded.wordsPerMinute, 145);
     EXPECT_FALSE(loaded.paceShortcutsEnabled);
     EXPECT_FALSE(loaded.paceWheelEnabled);
+    EXPECT_TRUE(loaded.presenterRemoteEnabled);
     EXPECT_TRUE(loaded.followVoice);
     EXPECT_EQ(loaded.voiceInputDevice, "alsa_input.usb-Mic.mono");
     EXPECT_EQ(loaded.voiceModelFolder, "/models/fr ü");
@@ -376,7 +379,7 @@ TEST(AppSettings, FileWithoutThePaceKeysLoadsAndSavesItsKeysAsBefore)
     EXPECT_EQ(after["wordsPerMinute"], 100);
     for (const char *appended :
          {"paceInWordsPerMinute", "wordsPerMinute", "paceShortcutsEnabled", "paceWheelEnabled",
-          "followVoice", "voiceInputDevice", "voiceModelFolder"})
+          "presenterRemoteEnabled", "followVoice", "voiceInputDevice", "voiceModelFolder"})
         after.erase(appended);
     // The same keys in the same order with the same values (22 and 22.0 are one number).
     EXPECT_EQ(after, before) << after.dump(2);

@@ -3,6 +3,7 @@
 #include "platform/Clipboard.h"
 #include "settings/AppSettings.h"
 #include "sources/clipboard/ClipboardSource.h"
+#include "sources/clipboard/ClipboardStore.h"
 #include "sources/obsidian/ObsidianSource.h"
 
 #include "sources/SourceTestSupport.h"
@@ -200,6 +201,7 @@ TEST_F(SourceManagerTest, PasteWhileAnotherSourceIsActiveOnlyUpdatesTheClipboard
     manager.pasteFromClipboard();
     EXPECT_TRUE(delivered.empty());
     EXPECT_EQ(updates.size(), 0);
+    ClipboardStore::instance().waitUntilStored();
     EXPECT_EQ(home.readFile(TempHome::dataFile("clipboard-content.md")), "Pasted script");
 }
 
@@ -272,6 +274,7 @@ TEST(SourceManager, APasteArrivesWhenTheClipboardAnswersOrSaysItGaveUp)
         << output;
     EXPECT_EQ(delivered.size(), 4u) << "the prompter keeps what it shows";
     EXPECT_EQ(finished.count(), 3) << "a paste that gave up still ends";
+    ClipboardStore::instance().waitUntilStored();
     EXPECT_EQ(home.readFile(TempHome::dataFile("clipboard-content.md")), "Newest");
 }
 

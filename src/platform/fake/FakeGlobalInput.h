@@ -33,10 +33,14 @@ public:
     bool installPaceWheel() override { return m_paceWheel = access && !refuseGrabs; }
     void removePaceWheel() override { m_paceWheel = false; }
     bool hasPaceWheel() const override { return m_paceWheel; }
+    bool installPresenterKeys() override { return m_presenterKeys = access && !refuseGrabs; }
+    void removePresenterKeys() override { m_presenterKeys = false; }
+    bool hasPresenterKeys() const override { return m_presenterKeys; }
 
 private:
     bool m_toggleShortcut = false;
     bool m_pointerGestures = false;
     bool m_paceShortcuts = false;
     bool m_paceWheel = false;
+    bool m_presenterKeys = false;
 };

@@ -1,4 +1,5 @@
 #include "platform/GlobalInput.h"
+#include "platform/x11/XcbKeys.h"
 #include "platform/x11/XcbSupport.h"
 
 #include <QAbstractEventDispatcher>
@@ -14,11 +15,17 @@
 
 namespace {
 
+using namespace XcbKeys;
+
 // Keysyms used here (X11/keysymdef.h, which needs the Xlib headers).
 constexpr xcb_keysym_t keysymT = 0x74;
 constexpr xcb_keysym_t keysymUp = 0xff52;
 constexpr xcb_keysym_t keysymDown = 0xff54;
 constexpr xcb_keysym_t keysymNumLock = 0xff7f;
+constexpr xcb_keysym_t keysymPageUp = 0xff55;
+constexpr xcb_keysym_t keysymPageDown = 0xff56;
+constexpr xcb_keysym_t keysymB = 0x62;
+constexpr xcb_keysym_t keysymPeriod = 0x2e;
 constexpr xcb_keysym_t keysymSuperL = 0xffeb;
 constexpr xcb_keysym_t keysymSuperR = 0xffec;
 // AltGr, as layouts map it: the third level's shift, or the older mode switch.
@@ -33,84 +40,6 @@ constexpr xcb_button_t gestureButtons[] = {wheelUp, wheelDown, 2, 3, 8};
 constexpr xcb_button_t wheelLeft = 6;
 constexpr xcb_button_t wheelRight = 7;
 constexpr xcb_button_t paceButtons[] = {wheelLeft, wheelRight};
-
-bool contains(const std::vector<xcb_keycode_t> &codes, xcb_keycode_t code)
-{
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
-std::vector<xcb_window_t> rootWindows(xcb_connection_t *connection)
-{
-    std::vector<xcb_window_t> roots;
-    for (auto it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem;
-         xcb_screen_next(&it))
-        roots.push_back(it.data->root);
-    return roots;
-}
-
-std::vector<xcb_keycode_t> keycodesFor(xcb_key_symbols_t *symbols, xcb_keysym_t keysym)
-{
-    std::vector<xcb_keycode_t> codes;
-    if (xcb_keycode_t *found = xcb_key_symbols_get_keycode(symbols, keysym)) {
-        for (xcb_keycode_t *code = found; *code != XCB_NO_SYMBOL; ++code)
-            codes.push_back(*code);
-        std::free(found);
-    }
-    return codes;
-}
-
-// The modifier bit (Mod1…Mod5) a key is mapped to, 0 when none.
-uint16_t modifierMaskFor(xcb_connection_t *connection, const std::vector<xcb_keycode_t> &keys)
-{
-    xcb_get_modifier_mapping_reply_t *reply =
-        xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr);
-    if (!reply)
-        return 0;
-    uint16_t mask = 0;
-    const xcb_keycode_t *map = xcb_get_modifier_mapping_keycodes(reply);
-    const int perModifier = reply->keycodes_per_modifier;
-    for (int modifier = 0; modifier < 8 && !mask; ++modifier) {
-        for (int i = 0; i < perModifier; ++i) {
-            const xcb_keycode_t code = map[modifier * perModifier + i];
-            if (code != 0 && std::find(keys.begin(), keys.end(), code) != keys.end()) {
-                mask = uint16_t(1u << modifier);
-                break;
-            }
-        }
-    }
-    std::free(reply);
-    return mask;
-}
-
-// Every combination of the given optional bits added to `base`, each once.
-std::vector<uint16_t> combinations(uint16_t base, std::vector<uint16_t> optional)
-{
-    std::vector<uint16_t> bits;
-    for (uint16_t bit : optional)
-        if (bit && !(base & bit) && std::find(bits.begin(), bits.end(), bit) == bits.end())
-            bits.push_back(bit);
-    std::vector<uint16_t> result;
-    for (unsigned subset = 0; subset < (1u << bits.size()); ++subset) {
-        uint16_t mask = base;
-        for (size_t i = 0; i < bits.size(); ++i)
-            if (subset & (1u << i))
-                mask |= bits[i];
-        result.push_back(mask);
-    }
-    return result;
-}
-
-bool allSucceeded(xcb_connection_t *connection, const std::vector<xcb_void_cookie_t> &cookies)
-{
-    bool ok = true;
-    for (const xcb_void_cookie_t cookie : cookies) {
-        if (xcb_generic_error_t *error = xcb_request_check(connection, cookie)) {
-            ok = false;
-            std::free(error);
-        }
-    }
-    return ok;
-}
 
 // Passive grabs on the root windows, read back through Qt's native event filter. The server
 // hands a grabbed press to this client instead of the window under the pointer (or the focused
@@ -128,6 +57,7 @@ public:
             ungrabKeys(connection);
             removePaceShortcuts();
             removePaceWheel();
+            removePresenterKeys();
             xcb_flush(connection);
         }
     }
@@ -279,6 +209,41 @@ public:
 
     bool hasPaceWheel() const override { return m_paceWheel; }
 
+    bool installPresenterKeys() override
+    {
+        if (m_presenterKeys)
+            return true;
+        xcb_connection_t *connection = XcbSupport::appConnection();
+        if (!connection || !readKeyboard(connection))
+            return false;
+        m_presenterCodes.clear();
+        for (const auto *codes : {&m_nextKeycodes, &m_previousKeycodes, &m_blankKeycodes})
+            m_presenterCodes.insert(m_presenterCodes.end(), codes->begin(), codes->end());
+        // The remote sends the plain key; the locks the keyboard has on are no part of it.
+        m_presenterModifiers = combinations(0, {XCB_MOD_MASK_LOCK, m_numLockMask});
+        if (m_presenterCodes.empty() ||
+            !grabKeys(connection, m_roots, m_presenterCodes, m_presenterModifiers))
+            return false;
+        m_presenterKeys = true;
+        startFiltering();
+        return true;
+    }
+
+    void removePresenterKeys() override
+    {
+        xcb_connection_t *connection = XcbSupport::appConnection();
+        if (!m_presenterKeys || !connection)
+            return;
+        for (const xcb_window_t root : m_roots)
+            for (const xcb_keycode_t code : m_presenterCodes)
+                for (const uint16_t modifiers : m_presenterModifiers)
+                    xcb_ungrab_key(connection, code, root, modifiers);
+        xcb_flush(connection);
+        m_presenterKeys = false;
+    }
+
+    bool hasPresenterKeys() const override { return m_presenterKeys; }
+
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
     {
         if (eventType != "xcb_generic_event_t")
@@ -311,6 +276,8 @@ public:
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
             auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
+            if (m_presenterKeys && isRoot(key->event) && presenterKey(key))
+                return true;
             const bool up = contains(m_upKeycodes, key->detail);
             if (m_paceShortcuts && isRoot(key->event) &&
                 (up || contains(m_downKeycodes, key->detail))) {
@@ -333,6 +300,27 @@ public:
     }
 
 private:
+    // Takes a grabbed presenter key: only a plain one (the locks aside) was grabbed, but a
+    // grab of another combination may share the key, so the state is looked at.
+    bool presenterKey(const xcb_key_press_event_t *key)
+    {
+        const bool next = contains(m_nextKeycodes, key->detail);
+        const bool previous = contains(m_previousKeycodes, key->detail);
+        const bool blank = contains(m_blankKeycodes, key->detail);
+        const uint16_t locks = XCB_MOD_MASK_LOCK | m_numLockMask;
+        if (!(next || previous || blank) || (key->state & 0xff & ~locks))
+            return false;
+        if ((key->response_type & 0x7f) == XCB_KEY_PRESS) {
+            if (next)
+                emit presenterNextPressed();
+            else if (previous)
+                emit presenterPreviousPressed();
+            else
+                emit presenterBlankPressed();
+        }
+        return true;
+    }
+
     bool readKeyboard(xcb_connection_t *connection)
     {
         if (m_keyboardRead)
@@ -343,6 +331,11 @@ private:
         m_toggleKeycodes = keycodesFor(symbols, keysymT);
         m_upKeycodes = keycodesFor(symbols, keysymUp);
         m_downKeycodes = keycodesFor(symbols, keysymDown);
+        m_nextKeycodes = keycodesFor(symbols, keysymPageDown);
+        m_previousKeycodes = keycodesFor(symbols, keysymPageUp);
+        m_blankKeycodes = keycodesFor(symbols, keysymB);
+        for (xcb_keycode_t code : keycodesFor(symbols, keysymPeriod))
+            m_blankKeycodes.push_back(code);
         m_numLockMask = modifierMaskFor(connection, keycodesFor(symbols, keysymNumLock));
         std::vector<xcb_keycode_t> super = keycodesFor(symbols, keysymSuperL);
         for (xcb_keycode_t code : keycodesFor(symbols, keysymSuperR))
@@ -409,6 +402,12 @@ private:
     std::vector<xcb_keycode_t> m_downKeycodes;
     std::vector<uint16_t> m_paceKeyModifiers;
     std::vector<uint16_t> m_paceWheelModifiers;
+    bool m_presenterKeys = false;
+    std::vector<xcb_keycode_t> m_nextKeycodes;
+    std::vector<xcb_keycode_t> m_previousKeycodes;
+    std::vector<xcb_keycode_t> m_blankKeycodes;
+    std::vector<xcb_keycode_t> m_presenterCodes;
+    std::vector<uint16_t> m_presenterModifiers;
     uint16_t m_numLockMask = 0;
     uint16_t m_superMask = 0;
     uint16_t m_level3Mask = 0;

@@ -2,8 +2,8 @@
 
 #include "base/StandardOutput.h"
 #include "platform/Clipboard.h"
-#include "platform/SafeFile.h"
 #include "settings/AppSupport.h"
+#include "sources/clipboard/ClipboardStore.h"
 #include "sources/TextFile.h"
 
 #include <QCoreApplication>
@@ -13,6 +13,11 @@
 ClipboardSource::ClipboardSource(Clipboard *clipboard)
     : m_clipboard(clipboard)
 {}
+
+ClipboardSource::~ClipboardSource()
+{
+    ClipboardStore::instance().waitUntilStored();
+}
 
 QString ClipboardSource::contentFilePath()
 {
@@ -44,7 +49,7 @@ std::optional<QString> ClipboardSource::paste(std::optional<QString> text)
     m_currentContent = *text;
     // A stored script still being read is older than this paste.
     ++*m_generation;
-    persistContent(*text);
+    ClipboardStore::instance().store(*text);
     if (m_watchCallback) {
         const ContentCallback callback = m_watchCallback;
         callback(*text);
@@ -54,6 +59,8 @@ std::optional<QString> ClipboardSource::paste(std::optional<QString> text)
 
 ContentReadResult ClipboardSource::readContent()
 {
+    if (std::optional<QString> pending = ClipboardStore::instance().pendingText())
+        return ContentReadResult::success(std::move(*pending));
     ContentReadResult read = readUtf8File(contentFilePath());
     if (read.ok())
         return read;
@@ -64,6 +71,11 @@ void ClipboardSource::startWatching(ContentCallback onChange)
 {
     m_watchCallback = std::move(onChange);
     const int generation = ++*m_generation;
+    // The file is about to hold the newest paste, which is what it stands for.
+    if (std::optional<QString> pending = ClipboardStore::instance().pendingText()) {
+        deliverStored(ContentReadResult::success(std::move(*pending)));
+        return;
+    }
     // A script of a few megabytes reads in moments; a larger one is read on a pool thread, so
     // that a start never waits on it, and arrives when it is read unless a paste or a stop came
     // first.
@@ -123,16 +135,4 @@ std::optional<QString> ClipboardSource::storedText(const ContentReadResult &read
             why);
     m_reportedReadFailure = why;
     return std::nullopt;
-}
-
-void ClipboardSource::persistContent(const QString &text)
-{
-    // The folder is created on the way; a failure there shows up as the write's own failure.
-    const QString path =
-        AppSupport::filePath(AppSupport::Folder::data, QStringLiteral("clipboard-content.md"));
-    // The pasted script stays in use for this run whatever happens; the line only tells that it
-    // will not come back after a restart, while the script stored before stays as it was.
-    const SafeFile::WriteResult written = SafeFile::writeAtomically(path, text.toUtf8());
-    if (!written.ok)
-        printLine(QStringLiteral("❌ Failed to save pasted text: ") + written.error);
 }

@@ -19,9 +19,12 @@ public:
 
     // `clipboard` (not owned) is the one to paste from; nullptr means Clipboard::current().
     explicit ClipboardSource(Clipboard *clipboard = nullptr);
+    // Waits for the pasted text to be stored: what was pasted comes back after a restart.
+    ~ClipboardSource() override;
 
-    // Takes the clipboard's plain text as the new script: stores it, persists it and hands it to
-    // the watcher at once. No text, or an empty one, changes nothing and gives nothing.
+    // Takes the clipboard's plain text as the new script: keeps it and hands it to the watcher at
+    // once, while it is written to its file beside the caller (ClipboardStore). No text, or an
+    // empty one, changes nothing and gives nothing.
     std::optional<QString> pasteFromClipboard();
     // The same with text already read from the clipboard (which may take a while to answer).
     std::optional<QString> paste(std::optional<QString> text);
@@ -30,7 +33,8 @@ public:
     void requestClipboardText(QObject *context,
                               std::function<void(std::optional<QString>, bool gaveUp)> done) const;
 
-    // The stored script, or noContent when there is none.
+    // The stored script, or noContent when there is none; a paste still being written counts
+    // as stored.
     ContentReadResult readContent() override;
     void startWatching(ContentCallback onChange) override;
     void stopWatching() override;
@@ -45,7 +49,6 @@ public:
 private:
     std::optional<QString> storedText(const ContentReadResult &read);
     void deliverStored(const ContentReadResult &read);
-    static void persistContent(const QString &text);
 
     QString m_currentContent;
     ContentCallback m_watchCallback;

@@ -534,8 +534,28 @@ void PrompterWindow::requestText(const QString &content)
         request.words = m_lastWordCount;
     request.scrollPosition = m_scriptView->scrollPosition();
     request.strips = m_scriptView->stripGeometry();
+    request.reading = readingPlace(request);
     m_lastRequest = request;
     m_preparer->prepare(std::move(request));
+}
+
+std::optional<ScriptPreparer::Request::Reading>
+PrompterWindow::readingPlace(const ScriptPreparer::Request &request) const
+{
+    const QTextDocument *shown = m_scriptView->document();
+    if (!shown || request.placeholder || request.content != m_lastRawContent)
+        return std::nullopt;
+    const double top = request.scrollPosition - ScriptView::verticalInset;
+    const std::optional<ScriptAnchor> at = ScriptAnchor::at(*shown, top);
+    // A view's height above the reader too, for a move back.
+    const std::optional<ScriptAnchor> first = ScriptAnchor::at(*shown, top - request.viewHeight);
+    if (!at || !first)
+        return std::nullopt;
+    ScriptPreparer::Request::Reading reading;
+    reading.at = *at;
+    reading.first = first->paragraph;
+    reading.firstTop = ScriptAnchor::paragraphTop(*shown, first->paragraph).value_or(0);
+    return reading;
 }
 
 void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> &result)
@@ -544,11 +564,26 @@ void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> 
     if (result->generation < m_shownGeneration ||
         (result->generation == m_shownGeneration && (m_shownComplete || !result->complete)))
         return;
+    // Laid out for a width the view no longer has, while one for its width is on the way.
+    if (result->generation != m_preparer->latestGeneration() &&
+        result->request.textWidth != m_scriptView->textWidth())
+        return;
+    // The same text laid out again keeps the reader's paragraph in place, not the pixel.
+    std::optional<double> position;
+    if (result->request.reading && m_scriptView->document() &&
+        result->request.content == m_lastRawContent) {
+        const std::optional<ScriptAnchor> reading = ScriptAnchor::at(
+            *m_scriptView->document(), m_scriptView->scrollPosition() - ScriptView::verticalInset);
+        const std::optional<double> at =
+            reading ? ScriptAnchor::positionOf(*result->document, *reading) : std::nullopt;
+        if (at)
+            position = *at + ScriptView::verticalInset;
+    }
     if (!result->complete) {
         // Shown only if it reaches the view's position, so that the text in view does not jump;
         // otherwise the text before stays until the whole one comes.
         const double end = ScriptView::documentHeight(*result->document) - m_scriptView->height();
-        if (m_scriptView->scrollPosition() > std::max(end, 0.0))
+        if (position.value_or(m_scriptView->scrollPosition()) > std::max(end, 0.0))
             return;
     }
     m_shownGeneration = result->generation;
@@ -557,7 +592,10 @@ void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> 
     m_lastRawContent = result->request.content;
     m_lastWordCount = result->words;
     // The view keeps its scroll position as far as the new text allows.
+    m_readingPace->provide(result->document.get(), std::move(result->paceMap));
     m_scriptView->setDocument(result->document.release(), std::move(result->strips));
+    if (position)
+        m_scriptView->setScrollPosition(*position);
     m_readingPace->refresh();
     updateStats();
     if (m_shownComplete)
@@ -637,6 +675,11 @@ void PrompterWindow::flashPace(int wordsPerMinute)
 void PrompterWindow::performScroll(double deltaY)
 {
     m_scriptView->setScrollPosition(m_scriptView->scrollPosition() - deltaY);
+}
+
+double PrompterWindow::scrollPosition() const
+{
+    return m_scriptView->scrollPosition();
 }
 
 void PrompterWindow::wheelEvent(QWheelEvent *event)

@@ -116,6 +116,10 @@ public:
     // Moves the text by `deltaY` points, positive toward its beginning, within the document:
     // what auto-scroll steps, the shortcuts and the global gestures do.
     void performScroll(double deltaY);
+    // How far the text has scrolled from its beginning, and how far it scrolls at all (for a
+    // preview, the whole text's estimate), in points.
+    double scrollPosition() const;
+    double scrollableHeight() const;
 
     // Distance from the window's top to the quit button, which centres the control row in the
     // menu-bar band.
@@ -155,10 +159,11 @@ private:
     void applyCornerStyle();
     void updateWindowShape();
     void updateScroller();
-    // How far the text scrolls: for a preview, the whole text's estimate.
-    double scrollableHeight() const;
     void requestText(const QString &content);
     void showPrepared(const std::shared_ptr<ScriptPreparer::Result> &result);
+    // Where the reader is in the text shown, when `request` lays the same text out again.
+    std::optional<ScriptPreparer::Request::Reading>
+    readingPlace(const ScriptPreparer::Request &request) const;
 
     AppSettings &m_settings;
     // The script, below the control band, and its overlay scroll indicator (a child of the

@@ -55,6 +55,18 @@ void ReadingPace::refresh()
     m_textWidth = textWidth;
     m_revision = revision;
     m_height = height;
-    m_map = document ? PaceMap::fromDocument(*document, ScriptView::verticalInset) : PaceMap();
+    if (document && m_provided && document == m_providedDocument && textWidth == m_providedWidth)
+        m_map = *m_provided;
+    else
+        m_map = document ? PaceMap::fromDocument(*document, ScriptView::verticalInset) : PaceMap();
+    m_provided.reset();
+    m_providedDocument = nullptr;
     emit changed();
+}
+
+void ReadingPace::provide(const QTextDocument *document, std::shared_ptr<const PaceMap> map)
+{
+    m_providedDocument = document;
+    m_providedWidth = document ? document->textWidth() : -1;
+    m_provided = std::move(map);
 }

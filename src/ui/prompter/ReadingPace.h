@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class QTextDocument;
 class ScriptView;
 
@@ -39,6 +41,10 @@ public:
     // Builds the map again if the document or its layout changed since the last time; cheap
     // when nothing did.
     void refresh();
+    // The map of `document` as laid out now, built where the document was (a long script's
+    // takes a while): taken in place of building one when the view shows that document at
+    // that width.
+    void provide(const QTextDocument *document, std::shared_ptr<const PaceMap> map);
 
 signals:
     // The map was built again.
@@ -54,4 +60,8 @@ private:
     double m_textWidth = -1;
     int m_revision = -1;
     double m_height = -1;
+    // From provide(); compared only, as m_document.
+    const QTextDocument *m_providedDocument = nullptr;
+    double m_providedWidth = -1;
+    std::shared_ptr<const PaceMap> m_provided;
 };

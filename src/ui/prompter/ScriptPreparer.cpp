@@ -123,7 +123,73 @@ std::optional<ScriptPreparer::Result> buildPreview(const ScriptPreparer::Result 
     return ScriptPreparer::Result();
 }
 
+// The paragraphs around the reader of a text laid out again: from request.reading's first
+// paragraph, placed where it was, down to enough to cover the view a few times over below the
+// reading place; more each round until they do. Nullopt when stopped; complete when they hold
+// the rest of the text (the document then holds it from `first` on only, still a part).
+std::optional<ScriptPreparer::Result> buildWindow(const ScriptPreparer::Result &whole,
+                                                  const StyledText &styled,
+                                                  const std::vector<qsizetype> &starts,
+                                                  const std::function<bool()> &stop)
+{
+    const ScriptPreparer::Request &request = whole.request;
+    const ScriptPreparer::Request::Reading &reading = *request.reading;
+    const int first = std::clamp(reading.first, 0, int(starts.size()) - 1);
+    const qsizetype from = starts[size_t(first)];
+    constexpr int screens = 3;
+    const double below = (screens + 1) * std::max(request.viewHeight, 200.0);
+    for (qsizetype length = 2 * 1024;; length *= 4) {
+        auto document = std::make_unique<QTextDocument>();
+        const std::optional<qsizetype> end =
+            StyledTextDocument::fillRange(*document, styled, from, from + length, stop);
+        if (!end)
+            return std::nullopt;
+        ScriptAnchor::setFirstParagraph(*document, first);
+        ScriptAnchor::setTopOffset(*document, std::max(reading.firstTop, 0.0));
+        ScriptView::prepareDocument(*document, request.textWidth);
+        if (!layOut(*document, request.maximumHeight, stop))
+            return std::nullopt;
+        const double height = ScriptView::documentHeight(*document);
+        const std::optional<double> at = ScriptAnchor::positionOf(*document, reading.at);
+        const bool rest = *end >= styled.length();
+        if (!rest && (!at || height - *at < below))
+            continue;
+        ScriptPreparer::Result part;
+        part.request = request;
+        part.words = whole.words;
+        part.complete = false;
+        const double top = ScriptAnchor::topOffset(*document);
+        part.estimatedDocumentHeight =
+            top + (height - top) * double(styled.length() - from) / double(*end - from);
+        part.document = std::move(document);
+        return part;
+    }
+}
+
 } // namespace
+
+struct ScriptPreparer::Styled
+{
+    // What the text was rendered for.
+    QString content;
+    double fontSize = 0;
+    QColor textColor;
+    double logicalDpi = 0;
+    StyledText text;
+    std::vector<qsizetype> starts;
+
+    bool fits(const Request &request) const
+    {
+        return resizes(request) && fontSize == request.fontSize;
+    }
+    // Whether the text for the request is this one with its fonts moved to its size.
+    bool resizes(const Request &request) const
+    {
+        return !request.placeholder && content == request.content &&
+               textColor == request.textColor && logicalDpi == request.logicalDpi &&
+               MarkdownRenderer::resizesExactly(fontSize, request.fontSize);
+    }
+};
 
 QString ScriptPreparer::cutNotice()
 {
@@ -226,7 +292,8 @@ quint64 ScriptPreparer::prepare(Request request)
 
 std::optional<ScriptPreparer::Result>
 ScriptPreparer::build(const Request &request, const std::function<bool()> &stop,
-                      const std::function<void(Result)> &preview)
+                      const std::function<void(Result)> &preview,
+                      std::shared_ptr<const Styled> *kept)
 {
     const Fonts::ScopedDpi dpi(request.logicalDpi);
     Result result;
@@ -239,13 +306,49 @@ ScriptPreparer::build(const Request &request, const std::function<bool()> &stop,
     if (request.placeholder) {
         fillPlaceholder(*document, request.viewHeight);
     } else {
-        const QColor &color = request.textColor;
-        const MarkdownRenderer renderer(
-            request.fontSize, Rgba{color.redF(), color.greenF(), color.blueF(), color.alphaF()});
-        const StyledText styled = renderer.render(request.content);
+        std::shared_ptr<const Styled> rendered =
+            kept && *kept && (*kept)->fits(request) ? *kept : nullptr;
+        // A new font size moves the fonts of the text rendered before, in a fraction of the
+        // time a render takes.
+        if (!rendered && kept && *kept && (*kept)->resizes(request)) {
+            auto made = std::make_shared<Styled>(**kept);
+            made->text = (*kept)->text.withFontsLarger(request.fontSize - (*kept)->fontSize);
+            made->fontSize = request.fontSize;
+            rendered = std::move(made);
+        }
+        if (!rendered) {
+            const QColor &color = request.textColor;
+            const MarkdownRenderer renderer(request.fontSize, Rgba{color.redF(), color.greenF(),
+                                                                   color.blueF(), color.alphaF()});
+            auto made = std::make_shared<Styled>();
+            made->content = request.content;
+            made->fontSize = request.fontSize;
+            made->textColor = request.textColor;
+            made->logicalDpi = request.logicalDpi;
+            made->text = renderer.render(request.content);
+            if (stop && stop())
+                return std::nullopt;
+            if (request.reading)
+                made->starts = StyledTextDocument::paragraphStarts(made->text);
+            rendered = std::move(made);
+        }
+        if (kept)
+            *kept = rendered;
+        const StyledText &styled = rendered->text;
         if (stop && stop())
             return std::nullopt;
-        if (preview && styled.length() >= previewMinimumLength) {
+        if (preview && request.reading && request.reading->first > 0 &&
+            styled.length() >= previewMinimumLength) {
+            std::vector<qsizetype> starts = rendered->starts;
+            if (starts.empty())
+                starts = StyledTextDocument::paragraphStarts(styled);
+            std::optional<Result> part = buildWindow(result, styled, starts, stop);
+            if (!part)
+                return std::nullopt;
+            preview(std::move(*part));
+            if (stop && stop())
+                return std::nullopt;
+        } else if (preview && styled.length() >= previewMinimumLength) {
             std::optional<Result> first = buildPreview(result, styled, stop);
             if (!first)
                 return std::nullopt;
@@ -269,6 +372,8 @@ ScriptPreparer::build(const Request &request, const std::function<bool()> &stop,
 
 void ScriptPreparer::run(const std::shared_ptr<State> &state, ScriptPreparer *owner)
 {
+    // The text rendered last, for a new layout of the same.
+    std::shared_ptr<const Styled> styled;
     for (;;) {
         std::optional<std::pair<quint64, Request>> job;
         std::vector<QTextDocument *> retired;
@@ -301,10 +406,12 @@ void ScriptPreparer::run(const std::shared_ptr<State> &state, ScriptPreparer *ow
         const auto handOver = [&](Result result) {
             result.generation = generation;
             // Rendered here, so that the view's first frame of the new text renders nothing.
-            renderStrips(result, state->position);
+            renderStrips(result, shownPosition(result, state->position));
+            result.paceMap = std::make_shared<const PaceMap>(
+                PaceMap::fromDocument(*result.document, ScriptView::verticalInset));
             post(*state, owner, std::move(result));
         };
-        std::optional<Result> result = build(job->second, superseded, handOver);
+        std::optional<Result> result = build(job->second, superseded, handOver, &styled);
         if (result)
             handOver(std::move(*result));
     }
@@ -322,6 +429,18 @@ void ScriptPreparer::renderStrips(Result &result, double position)
     for (int index = first; index <= last; ++index)
         result.strips.images.emplace(index,
                                      ScriptView::renderStrip(*result.document, index, geometry));
+}
+
+double ScriptPreparer::shownPosition(const Result &result, double position)
+{
+    const Request &request = result.request;
+    if (!request.reading || !result.document)
+        return position;
+    const std::optional<double> at =
+        ScriptAnchor::positionOf(*result.document, request.reading->at);
+    if (!at)
+        return position;
+    return *at + ScriptView::verticalInset + (position - request.scrollPosition);
 }
 
 void ScriptPreparer::post(State &state, ScriptPreparer *owner, Result result)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/prompter/PaceMap.h"
+#include "ui/prompter/ScriptAnchor.h"
 #include "ui/prompter/ScriptView.h"
 
 #include <QColor>
@@ -64,6 +66,18 @@ public:
         // Where a script too long to lay out is cut (see maximumDocumentHeight).
         double maximumHeight = maximumDocumentHeight;
 
+        // Given when the text shown is laid out again (a new width or font) with the reader in
+        // it: the part around the reader comes first, as a preview whose first paragraph
+        // `first` sits where it sat before (`firstTop`), and the strips are rendered where
+        // `reading` is in each layout.
+        struct Reading
+        {
+            ScriptAnchor at;
+            int first = 0;
+            double firstTop = 0;
+        };
+        std::optional<Reading> reading;
+
         // Whether the document built for `other` is the same: what only moves the view or
         // paints it (position, strips, the count, the height but for the paste hint) does not
         // count.
@@ -91,6 +105,8 @@ public:
         double estimatedDocumentHeight = 0;
         // The strips the view shows first, at the scroll position it had when they were made.
         StripCache::Strips strips;
+        // Where the document's words lie, built with it (ReadingPace::provide).
+        std::shared_ptr<const PaceMap> paceMap;
     };
 
     // A text shorter than this never comes as a preview (UTF-16 units of the rendered text).
@@ -110,15 +126,24 @@ public:
     // a while.
     void setScrollPosition(double position) { m_state->position = position; }
 
+    // A text rendered for the prompter, with where its paragraphs begin; kept between requests
+    // that differ only in their layout (a new width), so that those render nothing again.
+    struct Styled;
+
     // The work itself, on the calling thread; `stop` is asked between steps and gives up the
     // work (nullopt) when true. The document lives on the calling thread. Given `preview`, a
-    // long text's preview is handed to it first.
+    // long text's preview is handed to it first. Given `styled`, the text rendered there is
+    // used when it fits the request, and the one rendered for it is left there.
     static std::optional<Result> build(const Request &request,
                                        const std::function<bool()> &stop = {},
-                                       const std::function<void(Result)> &preview = {});
+                                       const std::function<void(Result)> &preview = {},
+                                       std::shared_ptr<const Styled> *styled = nullptr);
     // Renders the strips a view with the request's geometry shows first at `position`, into
     // result.strips. On the thread that owns the document.
     static void renderStrips(Result &result, double position);
+    // Where the view will show `result`: at the reading place of a re-layout, moved on by what
+    // the view moved since the request (now at `position`); else at `position`.
+    static double shownPosition(const Result &result, double position);
 
 signals:
     // Main thread, in the order of the requests.

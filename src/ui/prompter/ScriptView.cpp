@@ -1,6 +1,7 @@
 #include "ui/prompter/ScriptView.h"
 
 #include "platform/DirectFrames.h"
+#include "ui/prompter/ScriptAnchor.h"
 
 #include <QTextBlock>
 #include <QTextFrame>
@@ -76,7 +77,10 @@ void ScriptView::prepareDocument(QTextDocument &document, double width)
     // Qt's layout drops the top margin of a document's first paragraph, which the script's
     // styles rely on (a first heading's space above, the centred paste hint), so that margin is
     // carried by the root frame instead.
-    const double top = document.firstBlock().blockFormat().topMargin();
+    // A document holding a part of the script has the space of the paragraphs left out above
+    // it there too (ScriptAnchor::topOffset).
+    const double top =
+        ScriptAnchor::topOffset(document) + document.firstBlock().blockFormat().topMargin();
     QTextFrameFormat frame = document.rootFrame()->frameFormat();
     if (frame.topMargin() != top) {
         frame.setTopMargin(top);
@@ -219,13 +223,31 @@ void ScriptView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (event->size().width() != event->oldSize().width()) {
-        if (m_document && laysOutHere(*m_document))
-            m_document->setTextWidth(textWidth());
-        else if (m_document && m_document->textWidth() != textWidth())
-            emit layoutOutdated();
-        invalidate();
+        if (!m_document || laysOutHere(*m_document)) {
+            if (m_document)
+                m_document->setTextWidth(textWidth());
+            invalidate();
+        } else {
+            // The strips of the old layout stay (stripWidth()); only what the window shows
+            // is not known any more.
+            if (m_document->textWidth() != textWidth())
+                emit layoutOutdated();
+            m_shownInks.clear();
+            update();
+        }
     }
     syncRange();
+}
+
+int ScriptView::stripWidth() const
+{
+    // A long document laid out for another width is shown as it is, clipped or padded, until
+    // one laid out for this width replaces it: rendering its strips again for every width a
+    // resize passes through would take the main thread a frame or more each time.
+    if (m_document && !laysOutHere(*m_document) && m_document->textWidth() > 0 &&
+        m_document->textWidth() != textWidth())
+        return static_cast<int>(std::ceil(m_document->textWidth() + 2 * leftTextEdge));
+    return width();
 }
 
 void ScriptView::wheelEvent(QWheelEvent *event)
@@ -299,13 +321,19 @@ void ScriptView::paintEvent(QPaintEvent *event)
     // Without a painter: beginning one on the view costs about as much as the blend's rows.
     // Only where all of the view is repainted and covers whole device pixels: the pixels of
     // anything else would need mapping to the device as Qt does for its clip.
-    const bool whole = event->region() == QRegion(rect()) && wholeDevicePixels(size(), dpr);
+    // Strips of another width than the view's (a long text's old layout) leave a part of the
+    // view to the background, or reach past it: only a painter clips and fills.
+    const int stripsWide = m_strips.geometry().width;
+    const bool whole = event->region() == QRegion(rect()) && wholeDevicePixels(size(), dpr) &&
+                       stripsWide == width();
     if (painter || !whole ||
         !blendIntoImage(target, QPointF(-redirection) * dpr, at.row, at.weight, at.rows, dpr)) {
         if (!painter)
             painter.emplace(this);
         // The strips are opaque, so only what lies below the end of the text needs the
         // background.
+        if (stripsWide < width())
+            painter->fillRect(QRectF(stripsWide, 0, width() - stripsWide, height()), m_background);
         const int drawn = drawSlice(*painter, at.row, at.rows, dpr);
         if (drawn < at.rows)
             painter->fillRect(QRectF(0, drawn / dpr, width(), height() - drawn / dpr),
@@ -320,7 +348,7 @@ void ScriptView::paintEvent(QPaintEvent *event)
 
 void ScriptView::useStripGeometry(qreal dpr)
 {
-    const StripCache::Geometry geometry{dpr, width(), m_background, m_textColor};
+    const StripCache::Geometry geometry{dpr, stripWidth(), m_background, m_textColor};
     if (geometry != m_strips.geometry()) {
         m_strips.use(geometry);
         m_shownInks.clear();
@@ -374,8 +402,9 @@ bool ScriptView::presentDirectly()
     if (!m_frames)
         return false;
     const qreal dpr = window->devicePixelRatio();
-    // Whole device pixels only, as for the blend into the backing store.
-    if (!wholeDevicePixels(size(), dpr))
+    // Whole device pixels only, as for the blend into the backing store, and strips as wide as
+    // the view.
+    if (!wholeDevicePixels(size(), dpr) || stripWidth() != width())
         return false;
     useStripGeometry(dpr);
     const Placement at = placement(dpr);

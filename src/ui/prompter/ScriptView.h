@@ -144,6 +144,8 @@ private:
     bool presentDirectly();
     // Has the strips rendered for the view's geometry at `dpr`, dropping any others.
     void useStripGeometry(qreal dpr);
+    // The width strips are rendered at: the view's, or that of a long document's old layout.
+    int stripWidth() const;
     Placement placement(qreal dpr) const;
     // Keeps the strips around the painted rows and renders their neighbours ahead.
     void painted(const Placement &at);

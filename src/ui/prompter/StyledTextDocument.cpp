@@ -131,6 +131,30 @@ std::optional<qsizetype> StyledTextDocument::fillStart(QTextDocument &document,
                                                        const StyledText &styled, qsizetype limit,
                                                        const std::function<bool()> &stop)
 {
+    return fillRange(document, styled, 0, limit, stop);
+}
+
+std::vector<qsizetype> StyledTextDocument::paragraphStarts(const StyledText &styled)
+{
+    const QString &text = styled.text();
+    const qsizetype size = text.size();
+    std::vector<qsizetype> starts{0};
+    for (qsizetype i = 0; i < size; ++i) {
+        if (!isParagraphSeparator(text[i]))
+            continue;
+        if (text[i] == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+            ++i;
+        // A separator at the very end still begins a paragraph: an empty last block.
+        starts.push_back(i + 1);
+    }
+    return starts;
+}
+
+std::optional<qsizetype> StyledTextDocument::fillRange(QTextDocument &document,
+                                                       const StyledText &styled, qsizetype from,
+                                                       qsizetype limit,
+                                                       const std::function<bool()> &stop)
+{
     document.clear();
     document.setUndoRedoEnabled(false);
     document.setDefaultFont(Fonts::defaultFont());
@@ -142,7 +166,12 @@ std::optional<qsizetype> StyledTextDocument::fillStart(QTextDocument &document,
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
 
-    size_t run = 0; // the run holding `position`, found by walking forward only
+    // The run holding `position`, found by walking forward only from the first that ends
+    // after `from`.
+    size_t run = static_cast<size_t>(
+        std::partition_point(runs.begin(), runs.end(),
+                             [from](const TextRun &r) { return r.start + r.length <= from; }) -
+        runs.begin());
     const auto attributesAt = [&](qsizetype position) -> const TextAttributes & {
         static const TextAttributes none;
         while (run < runs.size() && runs[run].start + runs[run].length <= position)
@@ -160,9 +189,23 @@ std::optional<qsizetype> StyledTextDocument::fillStart(QTextDocument &document,
         return stop();
     };
 
-    qsizetype position = 0;
+    qsizetype position = std::clamp<qsizetype>(from, 0, size);
     QTextCharFormat separatorFormat;
+    // Below a paragraph left out, the spacing that paragraph leaves, as in the whole text.
     double spacingAbove = 0;
+    if (position > 0) {
+        qsizetype previous = position - 1;
+        if (previous > 0 && text[previous] == u'\n' && text[previous - 1] == u'\r')
+            --previous;
+        while (previous > 0 && !isParagraphSeparator(text[previous - 1]))
+            --previous;
+        const auto it =
+            std::partition_point(runs.begin(), runs.end(), [previous](const TextRun &r) {
+                return r.start + r.length <= previous;
+            });
+        if (it != runs.end() && it->attributes.paragraphStyle)
+            spacingAbove = it->attributes.paragraphStyle->paragraphSpacing;
+    }
     for (bool first = true;; first = false) {
         qsizetype end = position;
         while (end < size && !isParagraphSeparator(text[end]))

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QTextDocument;
 
@@ -30,6 +31,14 @@ public:
     static std::optional<qsizetype> fillStart(QTextDocument &document, const StyledText &text,
                                               qsizetype limit,
                                               const std::function<bool()> &stop = {});
+
+    // The same for the paragraphs from the one that begins at `from` (a paragraph's start, as
+    // paragraphStarts() gives) up to those beginning before `limit`.
+    static std::optional<qsizetype> fillRange(QTextDocument &document, const StyledText &text,
+                                              qsizetype from, qsizetype limit,
+                                              const std::function<bool()> &stop = {});
+    // Where each paragraph begins: one per block that fill() makes.
+    static std::vector<qsizetype> paragraphStarts(const StyledText &text);
 
     static QTextCharFormat charFormat(const TextAttributes &attributes);
     static QTextBlockFormat blockFormat(const ParagraphStyle &style);

@@ -6,6 +6,7 @@
 #include "ui/settings/AccessibilitySection.h"
 #include "ui/settings/DisplaySection.h"
 #include "ui/settings/IntegrationsSection.h"
+#include "ui/settings/RemoteSection.h"
 #include "ui/settings/SettingsRows.h"
 #include "ui/settings/ShortcutsSection.h"
 #include "ui/settings/SourceSection.h"
@@ -45,6 +46,7 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
     m_display = new DisplaySection(m_settings);
     m_accessibility = new AccessibilitySection;
     m_startup = new StartupSection;
+    m_remote = new RemoteSection(m_settings);
     m_voice = new VoiceSection(m_settings);
     m_notePicker = new NotePicker(this);
     setupUI();
@@ -65,6 +67,8 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
         if (const auto pending = m_pendingPlacement)
             keepClearOf(pending->first, pending->second);
     });
+    connect(m_remote, &RemoteSection::presenterRemoteSwitched, this,
+            &ConfigWindow::onSettingsChanged);
     connect(m_voice, &VoiceSection::followVoiceSwitched, this, &ConfigWindow::followVoiceSwitched);
     connect(m_voice, &VoiceSection::voiceSettingsEdited, this, &ConfigWindow::voiceSettingsEdited);
 
@@ -122,7 +126,7 @@ void ConfigWindow::setupUI()
     add(m_voice);
     add(makeSeparator());
     add(makeSectionHeader(QStringLiteral("Shortcuts")));
-    add(new ShortcutsSection);
+    add(new ShortcutsSection(m_remote));
     add(m_accessibility);
     // The permission is also looked at whenever the window becomes active (changeEvent).
     add(makeSeparator());
@@ -249,6 +253,7 @@ void ConfigWindow::refreshUI()
     m_display->refresh();
     m_voice->refresh();
     m_integrations->refresh();
+    m_remote->refresh();
     m_source->rebuildSourcePopup();
     rebuildScreenPopup();
     updateAccessibilityStatus();

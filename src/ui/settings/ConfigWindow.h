@@ -19,6 +19,7 @@ class AppSettings;
 class DisplaySection;
 class IntegrationsSection;
 class QScrollArea;
+class RemoteSection;
 class QTimer;
 class ScreenManager;
 class SourceManager;
@@ -112,6 +113,7 @@ private:
     DisplaySection *m_display = nullptr;
     AccessibilitySection *m_accessibility = nullptr;
     StartupSection *m_startup = nullptr;
+    RemoteSection *m_remote = nullptr;
     VoiceSection *m_voice = nullptr;
     NotePicker *m_notePicker = nullptr;
     QTimer *m_refreshTimer = nullptr;

@@ -6,7 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 
-ShortcutsSection::ShortcutsSection(QWidget *parent)
+ShortcutsSection::ShortcutsSection(QWidget *anyAppSwitch, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("config_shortcutsGrid"));
@@ -35,7 +35,11 @@ ShortcutsSection::ShortcutsSection(QWidget *parent)
     layout->setRowMinimumHeight(row++, 6);
     layout->addWidget(Theme::makeLabel(QStringLiteral("Works from any app:"), Theme::systemFont(10),
                                        Theme::tertiaryLabel()),
-                      row++, 0, 1, 3, Qt::AlignLeft);
+                      row, 0, 1, 3, Qt::AlignLeft);
+    // On the same row: the settings window has to fit below the prompter on a laptop's screen.
+    if (anyAppSwitch)
+        layout->addWidget(anyAppSwitch, row, 0, 1, 3, Qt::AlignRight);
+    ++row;
     addShortcut(QStringLiteral("Ctrl + Scroll"), QStringLiteral("Scroll up or down"));
     addShortcut(QStringLiteral("Ctrl + Scroll click"), QStringLiteral("Toggle auto-scroll"));
     addShortcut(QStringLiteral("Ctrl + Right click"), QStringLiteral("Toggle auto-scroll"));

@@ -8,5 +8,6 @@ class ShortcutsSection : public QWidget
     Q_OBJECT
 
 public:
-    explicit ShortcutsSection(QWidget *parent = nullptr);
+    // `anyAppSwitch`, if given, ends the "Works from any app:" row (the presenter remote's).
+    explicit ShortcutsSection(QWidget *anyAppSwitch = nullptr, QWidget *parent = nullptr);
 };

@@ -1,4 +1,5 @@
 #include "sources/clipboard/ClipboardSource.h"
+#include "sources/clipboard/ClipboardStore.h"
 
 #include "platform/Clipboard.h"
 #include "sources/SourceTestSupport.h"
@@ -10,6 +11,8 @@
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +76,7 @@ TEST_F(ClipboardSourceTest, PastedTextIsKeptDeliveredAndStoredExactly)
         EXPECT_EQ(source.pasteFromClipboard(), text);
         EXPECT_EQ(source.currentContent(), text);
         EXPECT_EQ(received.last(), text);
+        ClipboardStore::instance().waitUntilStored();
         EXPECT_EQ(home.readFile(storedFile), text.toUtf8());
     }
 }
@@ -88,6 +92,7 @@ TEST_F(ClipboardSourceTest, PasteWhileNotWatchingStoresButDeliversNothing)
 
     EXPECT_EQ(source.pasteFromClipboard(), "Quiet paste");
     EXPECT_EQ(source.currentContent(), "Quiet paste");
+    ClipboardStore::instance().waitUntilStored();
     EXPECT_EQ(home.readFile(storedFile), "Quiet paste");
     EXPECT_EQ(*received.texts, QStringList{"PLACEHOLDER"});
 }
@@ -268,4 +273,88 @@ TEST_F(ClipboardSourceTest, LargeStoredScriptArrivesLaterAndNeverOverAPaste)
     settle();
     EXPECT_EQ(*received.texts, QStringList{"Pasted while reading"});
     EXPECT_EQ(source.currentContent(), "Pasted while reading");
+}
+
+// A paste is on screen while its text is still being written: the store waits here on its own
+// thread, and the pastes made meanwhile are shown at once. Only the newest of those is written
+// after it, and a restart (or a new start) meanwhile finds the newest paste, not the old file.
+TEST_F(ClipboardSourceTest, PasteIsShownBeforeItIsStoredAndTheNewestIsStoredLast)
+{
+    home.writeFile(storedFile, "Yesterday's script");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> holding;
+    QStringList written;
+    std::mutex mutex;
+    bool first = true;
+    ClipboardStore::instance().setBeforeWriteForTesting([&](const QString &text) {
+        bool held = false;
+        {
+            const std::lock_guard lock(mutex);
+            written << text;
+            held = std::exchange(first, false);
+        }
+        if (held) {
+            holding.set_value();
+            released.wait();
+        }
+    });
+    {
+        ClipboardSource source(&clipboard);
+        Received received;
+        source.startWatching(received.callback());
+        for (const char *text : {"First", "Second", "Third"}) {
+            clipboard.text = QString::fromLatin1(text);
+            EXPECT_EQ(source.pasteFromClipboard(), clipboard.text);
+            if (QLatin1String(text) == QLatin1String("First"))
+                holding.get_future().wait();
+        }
+        EXPECT_EQ(*received.texts, (QStringList{"Yesterday's script", "First", "Second", "Third"}));
+        EXPECT_EQ(home.readFile(storedFile), "Yesterday's script") << "the first is still held";
+
+        ClipboardSource restarted(&clipboard);
+        Received again;
+        restarted.startWatching(again.callback());
+        EXPECT_EQ(*again.texts, QStringList{"Third"});
+        EXPECT_EQ(restarted.readContent().text(), "Third");
+        release.set_value();
+    }
+    // The source waited for its store when it went.
+    EXPECT_EQ(home.readFile(storedFile), "Third");
+    ClipboardStore::instance().setBeforeWriteForTesting(nullptr);
+    const std::lock_guard lock(mutex);
+    EXPECT_EQ(written, (QStringList{"First", "Third"}));
+}
+
+// Whoever reads the file while pastes are stored finds one whole text, never a mix.
+TEST_F(ClipboardSourceTest, StoredScriptIsNeverTornByTheStoresBehindIt)
+{
+    ClipboardSource source(&clipboard);
+    QList<QByteArray> texts;
+    for (char c : {'a', 'b', 'c', 'd', 'e', 'f'})
+        texts << QByteArray(256 * 1024 + c, c);
+    std::atomic<bool> done = false;
+    std::atomic<int> reads = 0;
+    QList<QByteArray> torn;
+    std::thread reader([&] {
+        const QString path = home.path() + '/' + storedFile;
+        while (!done) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = file.readAll();
+            ++reads;
+            if (!texts.contains(bytes))
+                torn << bytes.left(16);
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        clipboard.text = QString::fromLatin1(texts[round % texts.size()]);
+        ASSERT_EQ(source.pasteFromClipboard(), clipboard.text);
+    }
+    ClipboardStore::instance().waitUntilStored();
+    done = true;
+    reader.join();
+    EXPECT_TRUE(torn.isEmpty()) << torn.size() << " of " << reads << " reads were torn";
+    EXPECT_EQ(home.readFile(storedFile), texts[19 % texts.size()]);
 }

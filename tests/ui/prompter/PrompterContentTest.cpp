@@ -4,6 +4,8 @@
 #include "scroll/AutoScroller.h"
 #include "settings/AppSettings.h"
 #include "sources/obsidian/ObsidianSource.h"
+#include "ui/Fonts.h"
+#include "ui/prompter/ScriptAnchor.h"
 #include "ui/prompter/ScriptPreparer.h"
 #include "ui/prompter/ScriptView.h"
 
@@ -64,6 +66,55 @@ protected:
         return window->findChild<QLabel *>(QStringLiteral("prompter_statsLabel"))
             ->palette()
             .color(QPalette::WindowText);
+    }
+
+    // The paragraph at the view's top and how far into it, in tenths of its height.
+    using Reading = std::pair<int, int>;
+    Reading readingPlace() const
+    {
+        const std::optional<ScriptAnchor> at = ScriptAnchor::at(
+            *view().document(), view().scrollPosition() - ScriptView::verticalInset);
+        return at ? Reading{at->paragraph, int(std::lround(at->fraction * 10))} : Reading{-1, 0};
+    }
+
+    // Whether every paragraph in view breaks its lines where the whole text laid out at the
+    // view's width and font breaks them; the number of paragraphs compared in `count`.
+    testing::AssertionResult wrapsAsTheWholeText(const QString &text, int *count = nullptr) const
+    {
+        const QTextDocument &shown = *view().document();
+        if (shown.textWidth() != view().textWidth())
+            return testing::AssertionFailure()
+                   << "laid out at " << shown.textWidth() << ", not at " << view().textWidth();
+        ScriptPreparer::Request request;
+        request.content = text;
+        request.fontSize = settings.fontSize;
+        request.textColor = PrompterWindow::scriptColor;
+        request.textWidth = view().textWidth();
+        request.logicalDpi = Fonts::logicalDpi();
+        const std::unique_ptr<QTextDocument> whole =
+            std::move(ScriptPreparer::build(request)->document);
+        const double top = view().scrollPosition() - ScriptView::verticalInset;
+        const int first = ScriptAnchor::at(shown, top)->paragraph;
+        const int last = ScriptAnchor::at(shown, top + view().height())->paragraph;
+        for (int paragraph = first; paragraph <= last; ++paragraph) {
+            const QTextBlock a =
+                shown.findBlockByNumber(paragraph - ScriptAnchor::firstParagraph(shown));
+            const QTextBlock b = whole->findBlockByNumber(paragraph);
+            if (a.text() != b.text())
+                return testing::AssertionFailure() << "paragraph " << paragraph << " differs";
+            const auto breaks = [](const QTextBlock &block) {
+                std::vector<int> starts;
+                for (int i = 0; i < block.layout()->lineCount(); ++i)
+                    starts.push_back(block.layout()->lineAt(i).textStart());
+                return starts;
+            };
+            if (breaks(a) != breaks(b))
+                return testing::AssertionFailure()
+                       << "paragraph " << paragraph << " breaks its lines elsewhere";
+        }
+        if (count)
+            *count = last - first + 1;
+        return testing::AssertionSuccess();
     }
 
     QTemporaryDir dir;
@@ -376,6 +427,7 @@ TEST_F(PrompterContentTest, ANewWidthLaysALongTextOutBesideTheMainThread)
     const QString large = longScript(3000);
     show(large);
     window->performScroll(-400);
+    const Reading reading = readingPlace();
     // Read only while it is on screen: once replaced, it is deleted on the preparing thread.
     const QTextDocument *old = view().document();
     const double oldWidth = old->textWidth();
@@ -390,7 +442,73 @@ TEST_F(PrompterContentTest, ANewWidthLaysALongTextOutBesideTheMainThread)
     EXPECT_EQ(window->lastRawContent(), large);
     EXPECT_EQ(view().document()->blockCount(), 3000);
     EXPECT_EQ(view().document()->textWidth(), view().textWidth());
-    EXPECT_EQ(view().scrollPosition(), 400);
+    // The reader's line is still at the top: the same paragraph, the same part of it.
+    EXPECT_EQ(readingPlace(), reading);
+}
+
+// Deep in a long script, a new width or font shows the paragraphs around the reader wrapped as
+// they will be long before the whole text is laid out again, with the reader's line where it
+// was. Widths changed in a burst end at the newest, and the text shown never keeps an older one.
+TEST_F(PrompterContentTest, ANewWidthOrFontRewrapsTheTextInViewFirstAndTheNewestWins)
+{
+    window->show();
+    // Lines long enough to wrap, so that each width breaks them differently.
+    QStringList lines;
+    constexpr int count = 12000;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("Line %1 of the talk, with **bold** words and a few more of them "
+                                "to wrap at the prompter's width.")
+                     .arg(i);
+    const QString large = lines.join(QLatin1Char('\n'));
+    show(large);
+    window->performScroll(-view().maximumScrollPosition() / 2);
+    const Reading reading = readingPlace();
+    ASSERT_GT(reading.first, count / 4);
+
+    // Whether the text's first characters are in the base font of the size set.
+    const auto fontShown = [&] {
+        const QFont shown = view().document()->firstBlock().begin().fragment().charFormat().font();
+        return shown.pointSizeF() ==
+               Fonts::font(
+                   FontDescriptor::system(settings.fontSize, FontDescriptor::Weight::Medium))
+                   .pointSizeF();
+    };
+    ASSERT_TRUE(fontShown());
+    const double firstSetting = settings.fontSize;
+    const struct
+    {
+        const char *name;
+        std::vector<int> widths;
+        double fontLarger;
+    } cases[] = {
+        {"one step", {400}, 0},
+        {"a step during a step", {380, 430, 410}, 0},
+        {"a larger font", {}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int width : c.widths) {
+            settings.width = width;
+            window->updateFrame();
+        }
+        if (c.fontLarger != 0) {
+            settings.fontSize = firstSetting + c.fontLarger;
+            window->rerender();
+        }
+        // The first text at the new width or font is the part around the reader.
+        ASSERT_TRUE(testwait::until(
+            [&] { return view().document()->textWidth() == view().textWidth() && fontShown(); }));
+        int compared = 0;
+        EXPECT_TRUE(wrapsAsTheWholeText(large, &compared));
+        EXPECT_GT(compared, 3);
+        EXPECT_EQ(readingPlace(), reading);
+        EXPECT_EQ(window->lastRawContent(), large);
+
+        ASSERT_TRUE(testwait::until([&] { return !window->isPreparingText(); }));
+        EXPECT_EQ(view().document()->blockCount(), count);
+        EXPECT_TRUE(wrapsAsTheWholeText(large));
+        EXPECT_EQ(readingPlace(), reading);
+    }
 }
 
 TEST_F(PrompterContentTest, ClosingWhilePreparingALargeScriptGivesItUp)

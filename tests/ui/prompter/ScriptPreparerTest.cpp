@@ -1,5 +1,8 @@
 #include "ui/prompter/ScriptPreparer.h"
 
+#include "ui/prompter/ScriptAnchor.h"
+#include "ui/prompter/ScriptView.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -68,6 +71,70 @@ TEST(ScriptPreparerTest, APreviewIsTheStartOfTheWholeLaidOutAlike)
         const double height = all.documentLayout()->documentSize().height() + 20;
         EXPECT_NEAR(preview.estimatedDocumentHeight, height, height * 0.2);
     }
+}
+
+// A text laid out again with the reader deep in it comes first as the paragraphs around the
+// reader, each laid out as in the whole text at the new width, placed where the first of them
+// was, and the strips are rendered where the reader's paragraph is.
+TEST(ScriptPreparerTest, APartAroundTheReaderLaysOutAsTheSameParagraphsOfTheWhole)
+{
+    const QString script = mixedScript(2000);
+    const std::optional<ScriptPreparer::Result> before = ScriptPreparer::build(request(script));
+    ASSERT_TRUE(before);
+    ScriptPreparer::Request again = request(script, 30000);
+    again.textWidth = 330;
+    again.strips = {1, 350, Qt::black, Qt::white};
+    ScriptPreparer::Request::Reading reading;
+    reading.at = *ScriptAnchor::at(*before->document, 30000);
+    reading.first = ScriptAnchor::at(*before->document, 30000 - 200)->paragraph;
+    reading.firstTop = *ScriptAnchor::paragraphTop(*before->document, reading.first);
+    again.reading = reading;
+    ASSERT_GT(reading.first, 100);
+
+    std::vector<ScriptPreparer::Result> parts;
+    std::shared_ptr<const ScriptPreparer::Styled> styled;
+    const std::optional<ScriptPreparer::Result> whole = ScriptPreparer::build(
+        again, {}, [&](ScriptPreparer::Result part) { parts.push_back(std::move(part)); }, &styled);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_TRUE(styled) << "the rendered text is kept for the next layout";
+    ScriptPreparer::Result &part = parts.front();
+    EXPECT_FALSE(part.complete);
+    const QTextDocument &shown = *part.document;
+    const QTextDocument &all = *whole->document;
+    EXPECT_EQ(ScriptAnchor::firstParagraph(shown), reading.first);
+    EXPECT_EQ(ScriptAnchor::topOffset(shown), reading.firstTop);
+    ASSERT_LT(shown.blockCount(), all.blockCount() / 10);
+    const double at = *ScriptAnchor::positionOf(shown, reading.at);
+    EXPECT_GE(ScriptView::documentHeight(shown), at + 3 * 200) << "covers the view below";
+
+    // From the second block on (the first drops its spacing above, as a document's first does).
+    const auto top = [](const QTextDocument &d, int number) {
+        return d.documentLayout()->blockBoundingRect(d.findBlockByNumber(number)).top();
+    };
+    const double partBase = top(shown, 1);
+    const double wholeBase = top(all, reading.first + 1);
+    for (int i = 1; i < shown.blockCount(); ++i) {
+        const QTextBlock a = shown.findBlockByNumber(i);
+        const QTextBlock b = all.findBlockByNumber(reading.first + i);
+        ASSERT_EQ(a.text(), b.text()) << "block " << i;
+        ASSERT_EQ(a.layout()->lineCount(), b.layout()->lineCount()) << "block " << i;
+        ASSERT_EQ(shown.documentLayout()->blockBoundingRect(a).height(),
+                  all.documentLayout()->blockBoundingRect(b).height())
+            << "block " << i;
+        // Qt keeps positions in 1/64 of a point.
+        ASSERT_NEAR(top(shown, i) - partBase, top(all, reading.first + i) - wholeBase, 1.0 / 64)
+            << "block " << i;
+    }
+
+    // Strips where the reader's paragraph is in the part, and the same text in the whole.
+    ScriptPreparer::renderStrips(part, ScriptPreparer::shownPosition(part, again.scrollPosition));
+    const auto [first, last] = StripCache::stripsAround(at + ScriptView::verticalInset, 200,
+                                                        ScriptView::documentHeight(shown), 1);
+    EXPECT_EQ(part.strips.images.size(), size_t(last - first + 1));
+    EXPECT_TRUE(part.strips.images.count(first));
+    EXPECT_EQ(ScriptAnchor::at(all, *ScriptAnchor::positionOf(all, reading.at))->paragraph,
+              reading.at.paragraph);
 }
 
 TEST(ScriptPreparerTest, ShortTextsAndThePasteHintComeWholeAtOnce)

@@ -288,11 +288,20 @@ TEST(ScriptViewTest, NarrowerViewWrapsAShortTextAgainAndLeavesALongOneToBeLaidOu
             EXPECT_EQ(outdated.count(), 0);
             continue;
         }
-        // The old layout, clipped, until a document laid out at the new width comes.
+        // The old layout, clipped, until a document laid out at the new width comes; wider, the
+        // same with background beside it. Its strips are kept, not rendered for each width.
         EXPECT_DOUBLE_EQ(f.view.document()->textWidth(), 430 - 40);
         EXPECT_DOUBLE_EQ(f.view.documentHeight(), wide);
         EXPECT_EQ(after, before.copy(0, 0, 250, 146));
         EXPECT_EQ(outdated.count(), 1);
+        f.view.resize(500, 146);
+        const QImage wider = f.paintedAt(0);
+        EXPECT_EQ(wider.copy(0, 0, 430, 146), before.copy(0, 0, 430, 146));
+        QImage background(70, 146, wider.format());
+        background.fill(f.view.backgroundColor());
+        EXPECT_EQ(wider.copy(430, 0, 70, 146), background);
+        EXPECT_EQ(outdated.count(), 2);
+        f.view.resize(250, 146);
 
         // One laid out at another width still is not laid out again here; one at the view's is
         // what was asked for.
@@ -300,12 +309,12 @@ TEST(ScriptViewTest, NarrowerViewWrapsAShortTextAgainAndLeavesALongOneToBeLaidOu
         ScriptView::prepareDocument(*stale, 430 - 40);
         f.view.setDocument(stale);
         EXPECT_DOUBLE_EQ(stale->textWidth(), 430 - 40);
-        EXPECT_EQ(outdated.count(), 2);
+        EXPECT_EQ(outdated.count(), 4);
         QTextDocument *fresh = script(lines);
         ScriptView::prepareDocument(*fresh, 250 - 40);
         f.view.setDocument(fresh);
         EXPECT_GT(f.view.documentHeight(), wide);
-        EXPECT_EQ(outdated.count(), 2);
+        EXPECT_EQ(outdated.count(), 4);
     }
 }
 

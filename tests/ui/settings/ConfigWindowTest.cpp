@@ -729,12 +729,13 @@ TEST(ConfigWindow, TabVisitsTheControlsTopToBottom)
         if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
             order << w->objectName();
     }
-    EXPECT_EQ(order, (QStringList{"config_obsidianToggle", "config_obsidianConfigButton",
-                                  "config_sourcePopup", "config_screenPopup", "config_widthSlider",
-                                  "config_heightSlider", "config_fontSlider",
-                                  "config_xOffsetSlider", "config_tickFactorPopup",
-                                  "config_voiceInputPopup", "config_followVoiceToggle",
-                                  "config_accessibilityFixButton", "config_autostartToggle"}));
+    EXPECT_EQ(order,
+              (QStringList{"config_obsidianToggle", "config_obsidianConfigButton",
+                           "config_sourcePopup", "config_screenPopup", "config_widthSlider",
+                           "config_heightSlider", "config_fontSlider", "config_xOffsetSlider",
+                           "config_tickFactorPopup", "config_voiceInputPopup",
+                           "config_followVoiceToggle", "config_presenterRemoteToggle",
+                           "config_accessibilityFixButton", "config_autostartToggle"}));
 }
 
 TEST(ConfigWindow, PlacedWhereThePrompterLeavesItSeenAndScrollingOnAShortScreen)

@@ -1,0 +1,162 @@
+#include "app/RemoteControl.h"
+
+#include "app/AppDelegate.h"
+#include "platform/GlobalInput.h"
+#include "scroll/AutoScrollController.h"
+#include "settings/AppSettings.h"
+#include "ui/prompter/PrompterWindow.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Command = RemoteRequest::Command;
+
+QString sectionsMissing()
+{
+    return QStringLiteral("sections are not available in this version of Cuebrow");
+}
+
+} // namespace
+
+RemoteControl::RemoteControl(AppDelegate &delegate, QObject *parent)
+    : QObject(parent)
+    , m_delegate(delegate)
+{
+    // The grabs report from inside the platform's event dispatch: acted on a turn later.
+    GlobalInput *input = &m_delegate.globalInput();
+    connect(input, &GlobalInput::presenterNextPressed, this, &RemoteControl::presenterNext,
+            Qt::QueuedConnection);
+    connect(input, &GlobalInput::presenterPreviousPressed, this, &RemoteControl::presenterPrevious,
+            Qt::QueuedConnection);
+    connect(input, &GlobalInput::presenterBlankPressed, this, &RemoteControl::presenterBlank,
+            Qt::QueuedConnection);
+}
+
+RemoteReply RemoteControl::handle(const RemoteRequest &request)
+{
+    PrompterWindow *prompter = m_delegate.prompterWindow();
+    AutoScrollController *scroll = m_delegate.autoScroll();
+    if (!prompter || !scroll)
+        return RemoteReply::refusal(QStringLiteral("Cuebrow is still starting; try again"));
+    // Until the first run's welcome is done there is no prompter to steer; showing brings the
+    // welcome window forward, and the state can be asked for.
+    if (m_delegate.onboardingWindow() && request.command != Command::show &&
+        request.command != Command::status)
+        return RemoteReply::refusal(
+            QStringLiteral("Cuebrow shows its welcome window: finish it first"));
+
+    switch (request.command) {
+    case Command::show:
+        m_delegate.showPrompterWindow();
+        break;
+    case Command::hide:
+        m_delegate.hidePrompterWindow();
+        break;
+    case Command::collapse:
+    case Command::expand:
+        if (prompter->isCollapsed() != (request.command == Command::collapse))
+            m_delegate.toggleMinimize();
+        break;
+    case Command::toggle:
+        m_delegate.toggleScroll();
+        break;
+    case Command::start:
+    case Command::stop:
+        if (scroll->isRunning() != (request.command == Command::start))
+            m_delegate.toggleScroll();
+        break;
+    case Command::faster:
+        scroll->faster();
+        break;
+    case Command::slower:
+        scroll->slower();
+        break;
+    case Command::pace:
+        if (request.number < AppSettings::minWordsPerMinute ||
+            request.number > AppSettings::maxWordsPerMinute)
+            return RemoteReply::refusal(
+                QStringLiteral("the pace is %1 to %2 words per minute, not %3")
+                    .arg(AppSettings::minWordsPerMinute)
+                    .arg(AppSettings::maxWordsPerMinute)
+                    .arg(request.number));
+        scroll->setPace(request.number);
+        break;
+    case Command::nextSection:
+    case Command::previousSection:
+    case Command::top:
+        return RemoteReply::refusal(sectionsMissing());
+    case Command::load:
+        // As a paste would: nothing pasted is no new script.
+        if (request.script.isEmpty())
+            return RemoteReply::refusal(QStringLiteral("the script is empty; nothing was loaded"));
+        m_delegate.loadScript(request.script);
+        break;
+    case Command::status:
+        return RemoteReply::success(QString::fromUtf8(status()));
+    }
+    return RemoteReply::success();
+}
+
+QByteArray RemoteControl::status() const
+{
+    using Json = nlohmann::ordered_json;
+    const PrompterWindow *prompter = m_delegate.prompterWindow();
+    const AutoScrollController *scroll = m_delegate.autoScroll();
+    const AppSettings &settings = m_delegate.settings();
+    Json state;
+    state["running"] = scroll && scroll->isRunning();
+    state["pace"] = scroll && scroll->pacesInWords() ? Json(scroll->pace()) : Json();
+
+    const bool hasScript = prompter && !prompter->lastRawContent().isEmpty() &&
+                           prompter->lastRawContent() != QLatin1String("PLACEHOLDER");
+    const double range = prompter ? prompter->scrollableHeight() : 0;
+    const double position =
+        range > 0 ? std::clamp(prompter->scrollPosition() / range, 0.0, 1.0) : 0.0;
+    state["position"] = std::round(position * 10000) / 10000;
+    state["section"] = Json();
+
+    Json timeLeft;
+    if (hasScript && scroll) {
+        const double seconds =
+            scroll->pacesInWords()
+                ? scroll->secondsLeft()
+                : (range - prompter->scrollPosition()) /
+                      std::max(AutoScrollController::runningPointsPerSecond(settings), 1e-9);
+        timeLeft = static_cast<qint64>(std::ceil(std::max(seconds, 0.0)));
+    }
+    state["timeLeft"] = timeLeft;
+    state["source"] = rawValue(settings.activeSourceType).toStdString();
+    state["visible"] = prompter && prompter->isVisible();
+    state["collapsed"] = prompter && prompter->isCollapsed();
+    return QByteArray::fromStdString(state.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+bool RemoteControl::atTheTop() const
+{
+    const PrompterWindow *prompter = m_delegate.prompterWindow();
+    return prompter && prompter->scrollPosition() <= 0.5;
+}
+
+void RemoteControl::presenterNext()
+{
+    AutoScrollController *scroll = m_delegate.autoScroll();
+    if (!scroll || m_delegate.onboardingWindow())
+        return;
+    if (!scroll->isRunning() && atTheTop())
+        m_delegate.toggleScroll();
+}
+
+void RemoteControl::presenterPrevious()
+{
+    // Sections come with the headings of the script; until then the key only is held.
+}
+
+void RemoteControl::presenterBlank()
+{
+    if (m_delegate.autoScroll() && !m_delegate.onboardingWindow())
+        m_delegate.toggleScroll();
+}

@@ -5,8 +5,8 @@
 #include "voice/SpeechRecogniser.h"
 #include "voice/VoiceModel.h"
 
+#include <QFutureWatcher>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -103,15 +103,20 @@ void VoiceFollowing::restart()
 void VoiceFollowing::prepareScript()
 {
     const quint64 generation = ++m_generation;
-    QPointer<VoiceFollowing> self(this);
     // The dictionary is read and the missing words pronounced beside the main thread; the
-    // result comes back to it, where a newer script or a switch turned off drops it.
-    QtConcurrent::run([text = m_text, dictionary = m_dictionary] {
+    // result comes back to it, where a newer script or a switch turned off drops it. A watcher
+    // it owns, not a continuation: one whose context object has gone by the time the work ends
+    // (the app quit while preparing) is not safe in this Qt.
+    using Watcher = QFutureWatcher<std::shared_ptr<const RecognitionScript>>;
+    auto *watcher = new Watcher(this);
+    connect(watcher, &Watcher::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        scriptPrepared(generation, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([text = m_text, dictionary = m_dictionary] {
         return std::make_shared<const RecognitionScript>(
             RecognitionScript::build(text, dictionary));
-    }).then(this, [this, generation](std::shared_ptr<const RecognitionScript> script) {
-        scriptPrepared(generation, std::move(script));
-    });
+    }));
 }
 
 void VoiceFollowing::scriptPrepared(quint64 generation,

@@ -6,11 +6,13 @@
 #include "voice/FollowView.h"
 #include "voice/VoiceModel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -174,3 +176,19 @@ TEST_F(VoiceFollowingTest, TheInstalledModelSaysItKnowsEnglishOnly)
 }
 
 } // namespace
+
+// Quitting while a long script is still being prepared beside the main thread: the result
+// arrives for nobody and is dropped.
+TEST_F(VoiceFollowingTest, GoingAwayWhileTheScriptIsPreparedDropsItSafely)
+{
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QString(QChar(u'a' + i % 26)) + QChar(u'a' + i / 26 % 26) +
+                QChar(u'a' + i / 676 % 26) + u' ';
+    voice->setScript(text);
+    voice->setOn(true);
+    voice.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(recogniser) << "the recogniser went with the rest";
+}

@@ -36,6 +36,19 @@ printf '%s\n' "$script" | put_support_file clipboard-content.md
 past_welcome ', "followVoice": true, "voiceInputDevice": "mic"'
 export QT_LOGGING_RULES="app.cuebrow.Cuebrow.voice.debug=true"
 
+# Runs one command of the command line: its status in $status, its output in $work/out and
+# $work/err.
+cmd() {
+  status=0
+  timeout 30 "$CUEBROW_BIN" "$@" >"$work/out" 2>"$work/err" || status=$?
+}
+following_is() {
+  cmd --status
+  ((status == 0)) && grep -qF "\"following\":$1" "$work/out"
+}
+listened() { grep -c "Following your voice" "$work/log" || true; }
+listened_more_than() { (($(listened) > $1)); }
+
 keep() { [[ -n "${CUEBROW_E2E_KEEP:-}" ]] && import -window root "$CUEBROW_E2E_KEEP/$1" || true; }
 
 # 1. Listening: the first half read, then 5 s of silence, then the rest.
@@ -77,6 +90,17 @@ paplay --device=speaker "$work/pause.wav"
 paplay --device=speaker "$work/second.wav"
 wait_for "the last word was not reached (at word $(placed_word) of $words)" placed_at_least "$words"
 keep voice-followed.png
+# From the command line: off closes the microphone, on listens again.
+cmd --follow off
+((status == 0)) || fail "--follow off ended with $status: $(cat "$work/err")"
+wait_for "--follow off did not stop listening" log_has "Not following your voice"
+expect_setting followVoice false "--follow off"
+following_is false || fail "--follow off: --status says $(cat "$work/out")"
+before=$(listened)
+cmd --follow on
+((status == 0)) || fail "--follow on ended with $status: $(cat "$work/err")"
+wait_for "--follow on did not listen again" listened_more_than "$before"
+following_is true || fail "--follow on: --status says $(cat "$work/out")"
 stop_app || true
 
 # 2. The microphone goes away while listening: one line, and the button says so.
@@ -98,5 +122,8 @@ start_app
 wait_for "the prompter did not appear again" app_window prompter >/dev/null
 wait_for "the missing model was not told" log_has "No speech model in /nonexistent/model"
 log_has "Following your voice" && fail "it listened without a model"
+cmd --follow on
+((status == 1)) && grep -qF "No speech model in /nonexistent/model" "$work/err" ||
+  fail "--follow on without a model ended with $status: $(cat "$work/err")"
 keep voice-no-model.png
 stop_app || true

@@ -25,7 +25,11 @@ cmake --build build-tsan -j "$(nproc)" --target cuebrow_platform_tests cuebrow_c
 export TSAN_OPTIONS="halt_on_error=1 die_after_fork=0 history_size=7 suppressions=$root/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 export CUEBROW_TEST_BINARY_DIR="$root/build-tsan"
 build-tsan/bin/cuebrow_platform_tests --gtest_filter='DisplayLink*'
-build-tsan/bin/cuebrow_core_tests --gtest_filter='*DisplayLinkScroller*:*TimerScroller*:ScrollerThreads*:ObsidianSource*:ObsidianPluginRoundTrip*:AppleNotesSource*:SourceManager*:ClipboardSource*'
+# A process started from a worker thread (the note sources' scripts) leaves TSan without the order
+# of what follows in that process, and the paste store's thread outlives each test: its tests run
+# in a process of their own, before any such start.
+build-tsan/bin/cuebrow_core_tests --gtest_filter='*DisplayLinkScroller*:*TimerScroller*:ScrollerThreads*:ClipboardSource*'
+build-tsan/bin/cuebrow_core_tests --gtest_filter='ObsidianSource*:ObsidianPluginRoundTrip*:AppleNotesSource*:SourceManager*'
 build-tsan/bin/cuebrow_voice_tests \
   --gtest_filter='VoiceFollowing*:PocketSphinxRecogniser*:EspeakPronouncer*:RecognitionScript*'
 QT_QPA_PLATFORM=offscreen build-tsan/bin/cuebrow_ui_tests \

@@ -3,6 +3,7 @@
 #include "analytics/Analytics.h"
 #include "analytics/TelemetryDeckClient.h"
 #include "app/KeyMonitor.h"
+#include "app/ReadingSession.h"
 #include "app/StatusItem.h"
 #include "app/UsageRecorder.h"
 #include "app/VoiceControl.h"
@@ -21,7 +22,6 @@
 #include "ui/dialogs/VaultFolderDialog.h"
 #include "ui/onboarding/OnboardingWindow.h"
 #include "ui/PermissionManager.h"
-#include "ui/prompter/PaceStatus.h"
 #include "ui/prompter/PrompterWindow.h"
 #include "ui/prompter/ReadingPace.h"
 #include "ui/ScreenManager.h"
@@ -78,6 +78,12 @@ AppDelegate::AppDelegate(QObject *parent)
             &AppDelegate::toggleScroll, Qt::QueuedConnection);
     connect(m_globalInput.get(), &GlobalInput::paceStepRequested, this, &AppDelegate::stepPace,
             Qt::QueuedConnection);
+    connect(m_globalInput.get(), &GlobalInput::nextSectionRequested, this,
+            &AppDelegate::nextSection, Qt::QueuedConnection);
+    connect(m_globalInput.get(), &GlobalInput::previousSectionRequested, this,
+            &AppDelegate::previousSection, Qt::QueuedConnection);
+    connect(m_globalInput.get(), &GlobalInput::backToStartRequested, this,
+            &AppDelegate::backToStart, Qt::QueuedConnection);
 
     // The gestures start with the prompter; before that (during the welcome) the repair only
     // looks at the session.
@@ -100,6 +106,7 @@ AppDelegate::~AppDelegate()
     // Auto-scroll's engine and the sources call back into objects owned here: they and the
     // windows go first, while the settings they refer to still exist. The voice follower is
     // auto-scroll's source and goes before it; the microphone closes with it.
+    m_readingSession.reset();
     m_voice.reset();
     m_autoScroll.reset();
     delete m_onboardingWindow;
@@ -200,20 +207,60 @@ void AppDelegate::setupAutoScroll()
             &PrompterWindow::flashPace);
     connect(m_autoScroll.get(), &AutoScrollController::paceChanged, this,
             &AppDelegate::refreshConfigWindow);
-    // After the prompter has taken each step, so that the time left is the new position's.
-    connect(m_autoScroll.get(), &AutoScrollController::scrollRequested, this,
-            &AppDelegate::updatePaceStatus);
-    connect(m_autoScroll.get(), &AutoScrollController::paceChanged, this,
-            &AppDelegate::updatePaceStatus);
-    connect(m_autoScroll.get(), &AutoScrollController::runningChanged, this,
-            &AppDelegate::updatePaceStatus);
-    connect(pace, &ReadingPace::changed, this, &AppDelegate::updatePaceStatus);
     connect(m_autoScroll.get(), &AutoScrollController::runningChanged, m_prompterWindow.get(),
             &PrompterWindow::setAutoScrollRunning);
     m_prompterWindow->setAutoScrollRunning(m_autoScroll->isRunning());
     // Whoever switched it, the settings window shows the new state.
     connect(m_autoScroll.get(), &AutoScrollController::runningChanged, this,
             &AppDelegate::refreshConfigWindow);
+
+    // Last: it looks at each step once the prompter has taken it (the end, the time left).
+    m_readingSession =
+        std::make_unique<ReadingSession>(*m_settings, *m_prompterWindow, *m_autoScroll);
+    connect(m_readingSession.get(), &ReadingSession::currentSectionChanged, this,
+            &AppDelegate::currentSectionChanged);
+    connect(m_readingSession.get(), &ReadingSession::autoScrollSwitched, this, [this] {
+        emit autoScrollToggled(m_settings->autoScrollEnabled, m_settings->scrollRate);
+    });
+}
+
+QString AppDelegate::currentSectionTitle() const
+{
+    return m_readingSession ? m_readingSession->currentSectionTitle() : QString();
+}
+
+QStringList AppDelegate::sectionTitles() const
+{
+    return m_readingSession ? m_readingSession->sectionTitles() : QStringList();
+}
+
+double AppDelegate::elapsedSpeakingSeconds() const
+{
+    return m_readingSession ? m_readingSession->elapsedSeconds() : 0.0;
+}
+
+void AppDelegate::nextSection()
+{
+    if (m_readingSession)
+        m_readingSession->nextSection();
+}
+
+void AppDelegate::previousSection()
+{
+    if (m_readingSession)
+        m_readingSession->previousSection();
+}
+
+void AppDelegate::jumpToSection(int index)
+{
+    if (m_readingSession)
+        m_readingSession->jumpToSection(index);
+}
+
+void AppDelegate::backToStart()
+{
+    if (m_readingSession)
+        m_readingSession->backToStart();
 }
 
 void AppDelegate::connectPrompterControls()
@@ -268,10 +315,9 @@ void AppDelegate::refreshConfigWindow()
 
 void AppDelegate::toggleScroll()
 {
-    if (!m_autoScroll)
-        return;
-    m_autoScroll->toggle();
-    emit autoScrollToggled(m_settings->autoScrollEnabled, m_settings->scrollRate);
+    // Through the session: the countdown may come first.
+    if (m_readingSession)
+        m_readingSession->toggleScroll();
 }
 
 void AppDelegate::toggleMinimize()
@@ -362,6 +408,15 @@ void AppDelegate::applyPaceGrabs()
     if (wheelRefused && !m_paceWheelRefused)
         printLine(QStringLiteral("Failed to grab Ctrl + horizontal wheel"));
     m_paceWheelRefused = wheelRefused;
+    if (!m_settings->sectionShortcutsEnabled)
+        m_globalInput->removeSectionShortcuts();
+    const bool sectionsRefused = m_settings->sectionShortcutsEnabled &&
+                                 !m_globalInput->hasSectionShortcuts() &&
+                                 !m_globalInput->installSectionShortcuts();
+    if (sectionsRefused && !m_sectionShortcutsRefused)
+        printLine(QStringLiteral(
+            "Failed to install the global shortcuts Ctrl+Shift+Super+Right/Left/Home"));
+    m_sectionShortcutsRefused = sectionsRefused;
     if (!m_settings->presenterRemoteEnabled)
         m_globalInput->removePresenterKeys();
     const bool presenterRefused = m_settings->presenterRemoteEnabled &&
@@ -371,16 +426,6 @@ void AppDelegate::applyPaceGrabs()
         printLine(QStringLiteral("Failed to take the presenter remote's keys (Page Down, Page Up, "
                                  "B, period): another program holds them"));
     m_presenterKeysRefused = presenterRefused;
-}
-
-void AppDelegate::updatePaceStatus()
-{
-    if (!m_autoScroll || !m_prompterWindow)
-        return;
-    const AutoScrollController &scroll = *m_autoScroll;
-    m_prompterWindow->setPaceStatus(scroll.isRunning() && scroll.pacesInWords()
-                                        ? PaceStatus::text(scroll.pace(), scroll.secondsLeft())
-                                        : QString());
 }
 
 void AppDelegate::stepPace(int direction)
@@ -440,13 +485,19 @@ QString AppDelegate::reinstallGlobalGestures()
         pace << QStringLiteral("Ctrl+Shift+Super+Up/Down");
     if (m_settings->paceWheelEnabled && !m_globalInput->hasPaceWheel())
         pace << QStringLiteral("Ctrl + horizontal wheel");
+    if (m_settings->sectionShortcutsEnabled && !m_globalInput->hasSectionShortcuts())
+        pace << QStringLiteral("Ctrl+Shift+Super+Right/Left/Home");
     if (!pace.isEmpty()) {
-        const QString keys = pace.join(QStringLiteral(" and "));
+        // "A, B and C".
+        const QString last = pace.takeLast();
+        const QString keys = pace.isEmpty()
+                                 ? last
+                                 : pace.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
         outcome += toggle && pointer
-                       ? QStringLiteral(" Another program holds %1 (the reading pace): close it "
+                       ? QStringLiteral(" Another program holds %1 (for reading): close it "
                                         "and try again.")
                              .arg(keys)
-                       : QStringLiteral(" It holds %1 (the reading pace) too.").arg(keys);
+                       : QStringLiteral(" It holds %1 (for reading) too.").arg(keys);
     }
     if (m_settings->presenterRemoteEnabled && !m_globalInput->hasPresenterKeys())
         outcome += QStringLiteral(" Another program holds Page Down, Page Up, B or period (the "
@@ -461,6 +512,7 @@ bool AppDelegate::globalGesturesHeld() const
     return input.hasToggleShortcut() && input.hasPointerGestures() &&
            (!m_settings->paceShortcutsEnabled || input.hasPaceShortcuts()) &&
            (!m_settings->paceWheelEnabled || input.hasPaceWheel()) &&
+           (!m_settings->sectionShortcutsEnabled || input.hasSectionShortcuts()) &&
            (!m_settings->presenterRemoteEnabled || input.hasPresenterKeys());
 }
 
@@ -486,6 +538,15 @@ bool AppDelegate::handleKeyDown(const QKeyEvent &event)
         return true;
     case Shortcut::slower:
         stepPace(-1);
+        return true;
+    case Shortcut::nextSection:
+        nextSection();
+        return true;
+    case Shortcut::previousSection:
+        previousSection();
+        return true;
+    case Shortcut::backToStart:
+        backToStart();
         return true;
     case Shortcut::none:
         return false;
@@ -596,7 +657,7 @@ void AppDelegate::createConfigWindow()
         m_prompterWindow->updateFrame();
         m_prompterWindow->rerender();
         m_autoScroll->updateSpeed();
-        updatePaceStatus();
+        m_readingSession->applySettings();
         m_prompterWindow->updateStats();
         // Only once the shortcuts are set up: before, nothing is held to change.
         if (m_keyMonitor)

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <utility>
@@ -22,6 +23,7 @@ class PrompterWindow;
 class QKeyEvent;
 class QTimer;
 class QWidget;
+class ReadingSession;
 class ScreenManager;
 class SourceManager;
 class StatusItem;
@@ -84,12 +86,37 @@ public:
     // Whether every global gesture the settings ask for is held now.
     bool globalGesturesHeld() const;
 
+    // The sections of the script on screen (its headings) and the time spent reading it. The
+    // session exists once launching has made the prompter; before, these answer as for a
+    // script without headings.
+    ReadingSession *readingSession() const { return m_readingSession.get(); }
+    // The title of the section the reading line is in; empty before the first heading and for a
+    // script without headings.
+    QString currentSectionTitle() const;
+    // Every heading of the script on screen, from the top.
+    QStringList sectionTitles() const;
+    // Seconds since auto-scroll first started on this script; 0 before, and after a new script
+    // or backToStart().
+    double elapsedSpeakingSeconds() const;
+
     static constexpr double shortcutScrollStep = 40;
     static constexpr double shortcutScrollMultiplier = 80;
     static constexpr double maxAutoScrollSpeed = 5;
     static constexpr int accessibilityPollIntervalMs = 2000;
 
+public slots:
+    // Each glides the text, over a short time, until that heading sits at the reading line. A
+    // script without headings: nothing happens and nothing is said.
+    void nextSection();
+    void previousSection();
+    // `index` counts sectionTitles() from 0; one out of range does nothing.
+    void jumpToSection(int index);
+    // Glides back to the top; the speaking time and the end of the script start over.
+    void backToStart();
+
 signals:
+    // The reading line entered another section (empty title: before the first heading).
+    void currentSectionChanged(const QString &title);
     void screenshotWritten(const QString &path);
 
     // What happened, for the usage recorder.
@@ -129,8 +156,6 @@ private:
     // settings say.
     void applyPaceGrabs();
     void stepPace(int direction);
-    // While a pace in words runs, the statistics show it and the time left at it.
-    void updatePaceStatus();
     void checkAccessibility();
     void pasteIntoPrompter();
     void useClipboardSource();
@@ -145,6 +170,7 @@ private:
     std::unique_ptr<UsageRecorder> m_usageRecorder;
     std::unique_ptr<PrompterWindow> m_prompterWindow;
     std::unique_ptr<AutoScrollController> m_autoScroll;
+    std::unique_ptr<ReadingSession> m_readingSession;
     std::unique_ptr<ConfigWindow> m_configWindow;
     std::unique_ptr<VoiceControl> m_voice;
     std::unique_ptr<AppSettings> m_settings;
@@ -165,6 +191,7 @@ private:
     bool m_pointerGesturesRefused = false;
     bool m_paceShortcutsRefused = false;
     bool m_paceWheelRefused = false;
+    bool m_sectionShortcutsRefused = false;
     bool m_presenterKeysRefused = false;
     QString m_screenshotPath;
 };

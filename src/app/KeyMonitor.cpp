@@ -20,6 +20,12 @@ Shortcut shortcutFor(int key, Qt::KeyboardModifiers modifiers, quint32 nativeMod
             return Shortcut::faster;
         if (key == Qt::Key_Down)
             return Shortcut::slower;
+        if (key == Qt::Key_Right)
+            return Shortcut::nextSection;
+        if (key == Qt::Key_Left)
+            return Shortcut::previousSection;
+        if (key == Qt::Key_Home)
+            return Shortcut::backToStart;
     }
     if (held & Qt::ControlModifier) {
         if (key == Qt::Key_Up)

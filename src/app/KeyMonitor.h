@@ -9,12 +9,15 @@ class QKeyEvent;
 // The keyboard shortcuts of every Cuebrow window.
 enum class Shortcut {
     none,
-    paste,        // Ctrl+V, exactly Ctrl
-    scrollUp,     // Ctrl held + Up
-    scrollDown,   // Ctrl held + Down
-    toggleScroll, // Ctrl+Shift+Super+T, exactly those
-    faster,       // Ctrl+Shift+Super+Up, exactly those
-    slower,       // Ctrl+Shift+Super+Down, exactly those
+    paste,           // Ctrl+V, exactly Ctrl
+    scrollUp,        // Ctrl held + Up
+    scrollDown,      // Ctrl held + Down
+    toggleScroll,    // Ctrl+Shift+Super+T, exactly those
+    faster,          // Ctrl+Shift+Super+Up, exactly those
+    slower,          // Ctrl+Shift+Super+Down, exactly those
+    nextSection,     // Ctrl+Shift+Super+Right, exactly those
+    previousSection, // Ctrl+Shift+Super+Left, exactly those
+    backToStart,     // Ctrl+Shift+Super+Home, exactly those
 };
 
 // The shortcut a key press means. "Exactly" excludes any other modifier and Caps Lock (read from

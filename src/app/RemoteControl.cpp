@@ -1,6 +1,7 @@
 #include "app/RemoteControl.h"
 
 #include "app/AppDelegate.h"
+#include "app/ReadingSession.h"
 #include "app/VoiceControl.h"
 #include "platform/GlobalInput.h"
 #include "scroll/AutoScrollController.h"
@@ -17,9 +18,9 @@ namespace {
 
 using Command = RemoteRequest::Command;
 
-QString sectionsMissing()
+QString noSections()
 {
-    return QStringLiteral("sections are not available in this version of Cuebrow");
+    return QStringLiteral("the script has no headings to go to");
 }
 
 } // namespace
@@ -68,7 +69,8 @@ RemoteReply RemoteControl::handle(const RemoteRequest &request)
         break;
     case Command::start:
     case Command::stop:
-        if (scroll->isRunning() != (request.command == Command::start))
+        // A countdown under way is a start already; a stop calls it off.
+        if ((scroll->isRunning() || isCountingDown()) != (request.command == Command::start))
             m_delegate.toggleScroll();
         break;
     case Command::faster:
@@ -89,8 +91,17 @@ RemoteReply RemoteControl::handle(const RemoteRequest &request)
         break;
     case Command::nextSection:
     case Command::previousSection:
+        // The keys do nothing without headings; a command says why nothing happened.
+        if (m_delegate.sectionTitles().isEmpty())
+            return RemoteReply::refusal(noSections());
+        if (request.command == Command::nextSection)
+            m_delegate.nextSection();
+        else
+            m_delegate.previousSection();
+        break;
     case Command::top:
-        return RemoteReply::refusal(sectionsMissing());
+        m_delegate.backToStart();
+        break;
     case Command::load:
         // As a paste would: nothing pasted is no new script.
         if (request.script.isEmpty())
@@ -121,7 +132,8 @@ QByteArray RemoteControl::status() const
     const double position =
         range > 0 ? std::clamp(prompter->scrollPosition() / range, 0.0, 1.0) : 0.0;
     state["position"] = std::round(position * 10000) / 10000;
-    state["section"] = Json();
+    const QString section = m_delegate.currentSectionTitle();
+    state["section"] = section.isEmpty() ? Json() : Json(section.toStdString());
 
     Json timeLeft;
     if (hasScript && scroll) {
@@ -157,6 +169,12 @@ RemoteReply RemoteControl::follow(bool on)
     return RemoteReply::success();
 }
 
+bool RemoteControl::isCountingDown() const
+{
+    const ReadingSession *session = m_delegate.readingSession();
+    return session && session->isCountingDown();
+}
+
 bool RemoteControl::atTheTop() const
 {
     const PrompterWindow *prompter = m_delegate.prompterWindow();
@@ -166,15 +184,19 @@ bool RemoteControl::atTheTop() const
 void RemoteControl::presenterNext()
 {
     AutoScrollController *scroll = m_delegate.autoScroll();
-    if (!scroll || m_delegate.onboardingWindow())
+    // Starting already: the countdown is not called off, nor the text moved under it.
+    if (!scroll || m_delegate.onboardingWindow() || isCountingDown())
         return;
     if (!scroll->isRunning() && atTheTop())
         m_delegate.toggleScroll();
+    else
+        m_delegate.nextSection();
 }
 
 void RemoteControl::presenterPrevious()
 {
-    // Sections come with the headings of the script; until then the key only is held.
+    if (m_delegate.autoScroll() && !m_delegate.onboardingWindow())
+        m_delegate.previousSection();
 }
 
 void RemoteControl::presenterBlank()

@@ -33,6 +33,7 @@ public:
 private:
     RemoteReply follow(bool on);
     bool atTheTop() const;
+    bool isCountingDown() const;
 
     AppDelegate &m_delegate;
 };

@@ -40,6 +40,9 @@ VoiceControl::VoiceControl(AppSettings &settings, PrompterWindow &prompter,
             [this] { m_following->setScript(m_prompter.scriptPlainText()); });
     connect(&m_prompter, &PrompterWindow::followVoiceToggleRequested, this, &VoiceControl::toggle);
     connect(&m_prompter, &PrompterWindow::scrolledByHand, this, &VoiceControl::movedByHand);
+    // A move to a section (or back to the start) glides there: the follower goes on from where
+    // the text arrives, not from the words said before.
+    connect(&m_autoScroll, &AutoScrollController::glideFinished, this, &VoiceControl::movedByHand);
     connect(&m_configWindow, &ConfigWindow::followVoiceSwitched, this, [this](bool on) {
         applySettings();
         emit switched(on);

@@ -55,6 +55,10 @@ public:
     virtual bool installPaceWheel() = 0;
     virtual void removePaceWheel() = 0;
     virtual bool hasPaceWheel() const = 0;
+    // Ctrl+Shift+Super+Right / Left / Home from any window, held and let go like the pace keys.
+    virtual bool installSectionShortcuts() = 0;
+    virtual void removeSectionShortcuts() = 0;
+    virtual bool hasSectionShortcuts() const = 0;
     // The keys presenter remotes and pedals send: Page Down, Page Up, and B and period (their
     // blank button), without modifiers (Caps Lock and Num Lock aside). Taken from every
     // application while held, so only held while the user asks for it.
@@ -70,6 +74,10 @@ signals:
     void controlClicked();
     // +1 for a faster pace (Up, the wheel to the right), -1 for a slower one (Down, left).
     void paceStepRequested(int direction);
+    // Ctrl+Shift+Super+Right, Left and Home.
+    void nextSectionRequested();
+    void previousSectionRequested();
+    void backToStartRequested();
     // A presenter key: Page Down, Page Up, B or period.
     void presenterNextPressed();
     void presenterPreviousPressed();

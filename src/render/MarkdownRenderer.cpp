@@ -6,6 +6,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -301,6 +302,7 @@ StyledText MarkdownRenderer::renderHeader(const QString &text, int level) const
     ParagraphStyle style;
     style.paragraphSpacingBefore = 12;
     style.paragraphSpacing = 6;
+    style.headingLevel = std::clamp(level, 1, 6);
     result.setParagraphStyle(0, result.length(), style);
     return result;
 }

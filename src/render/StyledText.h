@@ -66,6 +66,8 @@ struct ParagraphStyle
     // Space after the paragraph.
     double paragraphSpacing = 0;
     Alignment alignment = Alignment::Natural;
+    // 1 to 6 for a heading, which makes the paragraph a section of the script; 0 otherwise.
+    int headingLevel = 0;
 
     bool operator==(const ParagraphStyle &) const = default;
 };

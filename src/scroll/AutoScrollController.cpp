@@ -4,6 +4,7 @@
 #include "scroll/PaceSource.h"
 #include "settings/AppSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -65,7 +66,9 @@ void AutoScrollController::toggle()
         }
         updateSpeed();
         m_engine->start();
-    } else if (!m_followSource) {
+    } else if (!m_glide && !m_followSource) {
+        // A glide under way runs on the engine until it arrives, and stops it then; following
+        // the voice keeps it running.
         m_engine->stop();
     }
     m_settings.save();
@@ -84,7 +87,9 @@ double AutoScrollController::currentSpeed() const
 void AutoScrollController::updateSpeed()
 {
     const double speed = currentSpeed();
-    m_engine->updatePixelsPerSecond(speed);
+    // A glide keeps the engine at its own speed; this one follows once it has arrived.
+    if (!m_glide)
+        m_engine->updatePixelsPerSecond(speed);
     // Only a real change is announced; a speed that is no number never equals itself.
     if (speed == m_pointsPerSecond || (std::isnan(speed) && std::isnan(m_pointsPerSecond)))
         return;
@@ -94,6 +99,12 @@ void AutoScrollController::updateSpeed()
 
 void AutoScrollController::engineStepped(double deltaY)
 {
+    if (m_glide) {
+        advanceGlide(-deltaY / glideEngineSpeed);
+        return;
+    }
+    if (m_dropGlideSteps)
+        return;
     // Steps queued before auto-scroll was switched off arrive late and are dropped.
     if (!m_settings.autoScrollEnabled && !m_followSource)
         return;
@@ -112,7 +123,7 @@ void AutoScrollController::setFollowSource(const FollowSource *source)
     updateSpeed();
     if (m_followSource)
         m_engine->start();
-    else if (!m_settings.autoScrollEnabled)
+    else if (!m_settings.autoScrollEnabled && !m_glide)
         m_engine->stop();
 }
 
@@ -181,4 +192,47 @@ void AutoScrollController::setPaceInWords(bool inWords)
     updateSpeed();
     if (inWords)
         emit paceChanged(m_settings.wordsPerMinute);
+}
+
+void AutoScrollController::glide(double distance)
+{
+    if (!std::isfinite(distance))
+        return;
+    m_glide = Glide{distance, 0, 0};
+    m_engine->updatePixelsPerSecond(glideEngineSpeed);
+    m_engine->start();
+}
+
+double AutoScrollController::glideRemaining() const
+{
+    return m_glide ? m_glide->distance - m_glide->moved : 0.0;
+}
+
+void AutoScrollController::advanceGlide(double seconds)
+{
+    Glide &glide = *m_glide;
+    glide.seconds += seconds;
+    const double t = std::min(glide.seconds / glideSeconds, 1.0);
+    // Cubic ease in and out: no jolt where the glide leaves or arrives.
+    const double eased = t < 0.5 ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3) / 2;
+    const double to = t >= 1 ? glide.distance : glide.distance * eased;
+    const double step = to - glide.moved;
+    glide.moved = to;
+    const bool arrived = t >= 1;
+    if (arrived) {
+        m_glide.reset();
+        // Back to auto-scroll's own speed or the voice's, or to rest where neither runs.
+        updateSpeed();
+        if (!m_settings.autoScrollEnabled && !m_followSource)
+            m_engine->stop();
+        // Steps the engine made at the glide's speed may still wait in the queue, ahead of this
+        // call: they are dropped, not taken as auto-scroll's.
+        m_dropGlideSteps = true;
+        QMetaObject::invokeMethod(
+            this, [this] { m_dropGlideSteps = false; }, Qt::QueuedConnection);
+    }
+    if (step != 0)
+        emit scrollRequested(-step);
+    if (arrived)
+        emit glideFinished();
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class AppSettings;
 class FollowSource;
@@ -59,6 +60,18 @@ public:
     // At the pace in words from the reading line on; 0 without a script.
     double secondsLeft() const;
 
+    // How long a glide takes, and the speed the engine is set to meanwhile: only the time its
+    // frames stand for counts, the glide's own curve says how far each one moves.
+    static constexpr double glideSeconds = 0.4;
+    static constexpr double glideEngineSpeed = 1000;
+    // Moves the text by `distance` points (positive toward its end) over glideSeconds, easing
+    // in and out, through the engine's frames as auto-scroll does; auto-scroll's own steps wait
+    // until it has arrived. A new glide replaces one under way, from where the text is then.
+    void glide(double distance);
+    bool isGliding() const { return m_glide.has_value(); }
+    // What the glide under way has still to move; 0 without one.
+    double glideRemaining() const;
+
 public slots:
     // Each puts the pace in words in force (within the settings' range and steps) and saves it.
     // A first step from the rate-based speed starts from the words per minute that speed gives
@@ -81,12 +94,22 @@ signals:
     void speedChanged(double pointsPerSecond);
     // The words per minute changed or were put in force.
     void paceChanged(int wordsPerMinute);
+    // A glide has arrived.
+    void glideFinished();
     // A step in points for the prompter, negative toward the end of the text; only while
-    // auto-scroll is on.
+    // auto-scroll is on or a glide is under way.
     void scrollRequested(double deltaY);
 
 private:
+    struct Glide
+    {
+        double distance = 0;
+        double moved = 0;
+        double seconds = 0;
+    };
+
     void engineStepped(double deltaY);
+    void advanceGlide(double seconds);
     double currentSpeed() const;
     // The pace a step starts from: the rate-based speed in words where the pace is not in force.
     int paceToStepFrom() const;
@@ -96,4 +119,6 @@ private:
     double m_pointsPerSecond = 0;
     const PaceSource *m_paceSource = nullptr;
     const FollowSource *m_followSource = nullptr;
+    std::optional<Glide> m_glide;
+    bool m_dropGlideSteps = false;
 };

@@ -102,6 +102,7 @@ struct DecodedSettings
     std::optional<double> wordsPerMinute;
     std::optional<bool> paceShortcutsEnabled, paceWheelEnabled;
     std::optional<bool> presenterRemoteEnabled;
+    std::optional<bool> sectionShortcutsEnabled, countdownEnabled, readingLineShown;
     std::optional<bool> followVoice;
     std::optional<QString> voiceInputDevice, voiceModelFolder;
 };
@@ -177,6 +178,9 @@ DecodedSettings decodeSettings(const QByteArray &bytes)
     d.paceShortcutsEnabled = readBool(root, "paceShortcutsEnabled");
     d.paceWheelEnabled = readBool(root, "paceWheelEnabled");
     d.presenterRemoteEnabled = readBool(root, "presenterRemoteEnabled");
+    d.sectionShortcutsEnabled = readBool(root, "sectionShortcutsEnabled");
+    d.countdownEnabled = readBool(root, "countdownEnabled");
+    d.readingLineShown = readBool(root, "readingLineShown");
     d.followVoice = readBool(root, "followVoice");
     d.voiceInputDevice = readString(root, "voiceInputDevice");
     d.voiceModelFolder = readString(root, "voiceModelFolder");
@@ -284,6 +288,9 @@ void AppSettings::loadSettings()
     paceShortcutsEnabled = d.paceShortcutsEnabled.value_or(paceShortcutsEnabled);
     paceWheelEnabled = d.paceWheelEnabled.value_or(paceWheelEnabled);
     presenterRemoteEnabled = d.presenterRemoteEnabled.value_or(presenterRemoteEnabled);
+    sectionShortcutsEnabled = d.sectionShortcutsEnabled.value_or(sectionShortcutsEnabled);
+    countdownEnabled = d.countdownEnabled.value_or(countdownEnabled);
+    readingLineShown = d.readingLineShown.value_or(readingLineShown);
     followVoice = d.followVoice.value_or(followVoice);
     voiceInputDevice = d.voiceInputDevice.value_or(voiceInputDevice);
     voiceModelFolder = d.voiceModelFolder.value_or(voiceModelFolder);
@@ -325,6 +332,9 @@ QByteArray AppSettings::encode() const
     root["paceShortcutsEnabled"] = paceShortcutsEnabled;
     root["paceWheelEnabled"] = paceWheelEnabled;
     root["presenterRemoteEnabled"] = presenterRemoteEnabled;
+    root["sectionShortcutsEnabled"] = sectionShortcutsEnabled;
+    root["countdownEnabled"] = countdownEnabled;
+    root["readingLineShown"] = readingLineShown;
     root["followVoice"] = followVoice;
     root["voiceInputDevice"] = voiceInputDevice.toStdString();
     root["voiceModelFolder"] = voiceModelFolder.toStdString();

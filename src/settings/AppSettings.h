@@ -56,6 +56,13 @@ public:
     // Page Down / Page Up and B / period from every application, for presenter remotes and
     // pedals. Off unless asked for: while held, those keys reach no other program.
     bool presenterRemoteEnabled = false;
+    // Ctrl+Shift+Super+Right / Left / Home (next and previous section, back to the start) from
+    // any application.
+    bool sectionShortcutsEnabled = true;
+    // 3, 2, 1 in the prompter before auto-scroll starts.
+    bool countdownEnabled = false;
+    // A faint marker across the script at the reading line.
+    bool readingLineShown = false;
     // Whether the prompter follows the speaker's voice (the microphone is open while it does),
     // the input it listens to (a sound server's device id; empty: the default one) and the
     // speech model's folder (empty: the installed English model).

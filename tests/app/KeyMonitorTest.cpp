@@ -48,6 +48,14 @@ TEST(KeyMonitor, KeyTable)
          Shortcut::scrollUp},
         {"Ctrl+Shift+Super+Down with Caps Lock: Ctrl held", Qt::Key_Down, toggleKeys, capsLock,
          Shortcut::scrollDown},
+        {"Ctrl+Shift+Super+Right", Qt::Key_Right, toggleKeys, numLock, Shortcut::nextSection},
+        {"Ctrl+Shift+Super+Left", Qt::Key_Left, toggleKeys, 0, Shortcut::previousSection},
+        {"Ctrl+Shift+Super+Home", Qt::Key_Home, toggleKeys, 0, Shortcut::backToStart},
+        {"Ctrl+Shift+Super+Home with Caps Lock", Qt::Key_Home, toggleKeys, capsLock,
+         Shortcut::none},
+        {"Ctrl+Shift+Right", Qt::Key_Right, ctrl | Qt::ShiftModifier, 0, Shortcut::none},
+        {"Ctrl+Shift+Super+Alt+Left", Qt::Key_Left, toggleKeys | Qt::AltModifier, 0,
+         Shortcut::none},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

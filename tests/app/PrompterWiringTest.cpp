@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -184,10 +185,16 @@ TEST_F(PrompterWiring, PaceStepsFromAnyApplicationOrOurWindowsFollowTheScriptAnd
     EXPECT_DOUBLE_EQ(scroll.pointsPerSecond(), pace.pointsPerSecond(95));
 
     // The statistics show the pace and the time left while it runs, the written label paused.
-    EXPECT_EQ(stats->text(), PaceStatus::text(95, pace.secondsLeft(95)));
+    // (After the time spent speaking, which the clock of the machine keeps.)
+    const auto endsWith = [&](const QString &end) {
+        return stats->text().endsWith(QStringLiteral(" · ") + end);
+    };
+    EXPECT_TRUE(endsWith(PaceStatus::text(95, pace.secondsLeft(95))))
+        << stats->text().toStdString();
     emit input.paceStepRequested(1);
     QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(stats->text(), PaceStatus::text(100, pace.secondsLeft(100)));
+    EXPECT_TRUE(endsWith(PaceStatus::text(100, pace.secondsLeft(100))))
+        << stats->text().toStdString();
     click("prompter_autoScrollButton");
     EXPECT_EQ(stats->text(), written);
     EXPECT_EQ(button->palette().color(QPalette::ButtonText), pausedColour);
@@ -198,8 +205,65 @@ TEST_F(PrompterWiring, PaceStepsFromAnyApplicationOrOurWindowsFollowTheScriptAnd
     emit delegate->configWindow()->onSettingsChanged();
     EXPECT_FALSE(input.hasPaceShortcuts());
     EXPECT_FALSE(input.hasPaceWheel());
+    EXPECT_TRUE(input.hasSectionShortcuts());
+    delegate->settings().sectionShortcutsEnabled = false;
+    emit delegate->configWindow()->onSettingsChanged();
+    EXPECT_FALSE(input.hasSectionShortcuts());
     // The flash goes by itself.
     EXPECT_TRUE(testwait::until([&] { return !flash->isVisible(); }));
+}
+
+TEST_F(PrompterWiring, SectionKeysFromAnyApplicationOrOurWindowsGlideToEachHeading)
+{
+    links.emplace(FakeDisplayLinkFactory::Outcome::Create, ticksPerSecond);
+    QString script;
+    for (int s = 1; s <= 3; ++s) {
+        // After a line cut anywhere: a heading starts a line of its own.
+        script += QStringLiteral("%1# Chapter %2\n\n").arg(s > 1 ? "\n\n" : "").arg(s);
+        script += longScript().left(1500);
+    }
+    fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"), script.toUtf8());
+    delegate = std::make_unique<AppDelegate>();
+    delegate->applicationDidFinishLaunching();
+    prompter = delegate->prompterWindow();
+    ASSERT_TRUE(testwait::until(
+        [&] { return delegate->sectionTitles().size() == 3 && !prompter->isPreparingText(); }));
+    FakeGlobalInput &input = *fakes.globalInput;
+    ASSERT_TRUE(input.hasSectionShortcuts());
+    FakeDisplayLink &link = *links->lastLink();
+    const ReadingPace &pace = *prompter->readingPace();
+    // Frames of the link until the glide has arrived.
+    std::uint64_t now = 0;
+    const auto glide = [&] {
+        for (int frame = 0; delegate->autoScroll()->isGliding() && frame < 200; ++frame) {
+            link.fire(now += ticksPerSecond / 60);
+            QCoreApplication::sendPostedEvents();
+        }
+    };
+    QSignalSpy titles(delegate.get(), &AppDelegate::currentSectionChanged);
+
+    emit input.nextSectionRequested();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(link.isRunning());
+    glide();
+    EXPECT_NEAR(pace.readingLine(), pace.sections().sections()[1].top, 1e-6);
+    EXPECT_EQ(delegate->currentSectionTitle(), QStringLiteral("Chapter 2"));
+    EXPECT_FALSE(link.isRunning());
+
+    const QKeyEvent right(QEvent::KeyPress, Qt::Key_Right,
+                          Qt::ControlModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    EXPECT_TRUE(delegate->handleKeyDown(right));
+    glide();
+    EXPECT_EQ(delegate->currentSectionTitle(), QStringLiteral("Chapter 3"));
+    emit input.previousSectionRequested();
+    QCoreApplication::sendPostedEvents();
+    glide();
+    EXPECT_EQ(delegate->currentSectionTitle(), QStringLiteral("Chapter 2"));
+    emit input.backToStartRequested();
+    QCoreApplication::sendPostedEvents();
+    glide();
+    EXPECT_EQ(view().scrollPosition(), 0);
+    EXPECT_EQ(titles.last().at(0).toString(), QStringLiteral("Chapter 1"));
 }
 
 TEST_F(PrompterWiring, SettingsButtonOpensTheSettingsWhereThePlacementPutsThem)

@@ -3,6 +3,7 @@
 #include "app/RemoteControl.h"
 
 #include "app/AppDelegate.h"
+#include "app/ReadingSession.h"
 #include "platform/fake/FakeAudioInput.h"
 #include "platform/fake/FakeDisplayLink.h"
 #include "platform/fake/FakeGlobalInput.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -73,9 +75,9 @@ protected:
         AudioInput::setFactoryForTesting({});
     }
 
-    void launch()
+    void launch(const QString &text = script(120))
     {
-        fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"), script(120).toUtf8());
+        fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"), text.toUtf8());
         delegate = std::make_unique<AppDelegate>();
         delegate->settings().voiceModelFolder = fakes.home.path() + QStringLiteral("/model");
         remote = std::make_unique<RemoteControl>(*delegate);
@@ -220,9 +222,8 @@ TEST_F(RemoteControlTest, WhatCannotBeDoneIsRefusedWithWhy)
     } cases[] = {
         {Command::pace, 59, "the pace is 60 to 250 words per minute, not 59"},
         {Command::pace, 251, "the pace is 60 to 250 words per minute, not 251"},
-        {Command::nextSection, 0, "sections are not available"},
-        {Command::previousSection, 0, "sections are not available"},
-        {Command::top, 0, "sections are not available"},
+        {Command::nextSection, 0, "the script has no headings to go to"},
+        {Command::previousSection, 0, "the script has no headings to go to"},
     };
     for (const auto &c : cases) {
         const RemoteReply reply = send(c.command, c.number);
@@ -238,6 +239,75 @@ TEST_F(RemoteControlTest, WhatCannotBeDoneIsRefusedWithWhy)
     EXPECT_TRUE(follow.text.startsWith("No speech model in ")) << follow.text.toStdString();
     EXPECT_EQ(config()["followVoice"], false);
     EXPECT_EQ(status()["following"], false);
+}
+
+TEST_F(RemoteControlTest, SectionCommandsAndPresenterKeysGlideToEachHeadingTheStatusNames)
+{
+    QString text;
+    for (int chapter = 1; chapter <= 3; ++chapter)
+        text += QStringLiteral("# Chapter %1\n\n").arg(chapter) + script(20);
+    launch(text);
+    ASSERT_TRUE(testwait::until(
+        [&] { return delegate->sectionTitles().size() == 3 && !prompter->isPreparingText(); }));
+    EXPECT_EQ(status()["section"], "Chapter 1");
+    FakeDisplayLink &link = *links.lastLink();
+    std::uint64_t now = 0;
+    const auto command = [&](Command c) {
+        return [&, c] {
+            const RemoteReply reply = send(c);
+            EXPECT_TRUE(reply.ok) << reply.text.toStdString();
+        };
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+        const char *section;
+    } steps[] = {
+        {"next", command(Command::nextSection), "Chapter 2"},
+        {"next", command(Command::nextSection), "Chapter 3"},
+        {"Page Up", [&] { remote->presenterPrevious(); }, "Chapter 2"},
+        // Stopped, but not at the top: the next section, not a start.
+        {"Page Down", [&] { remote->presenterNext(); }, "Chapter 3"},
+        {"previous", command(Command::previousSection), "Chapter 2"},
+        {"top", command(Command::top), "Chapter 1"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        // Frames until the glide has arrived: over several, not a cut.
+        int frames = 0;
+        for (; delegate->autoScroll()->isGliding() && frames < 200; ++frames) {
+            link.fire(now += 1'000'000'000 / 60);
+            QCoreApplication::sendPostedEvents();
+        }
+        EXPECT_GT(frames, 1);
+        EXPECT_EQ(status()["section"], step.section) << status().dump();
+        EXPECT_FALSE(delegate->autoScroll()->isRunning());
+    }
+    EXPECT_EQ(status()["position"], 0);
+}
+
+class RemoteControlCountdown : public RemoteControlTest
+{
+protected:
+    RemoteControlCountdown()
+        : RemoteControlTest(R"({"hasCompletedOnboarding": true, "countdownEnabled": true})")
+    {}
+};
+
+TEST_F(RemoteControlCountdown, AStartDuringTheCountdownKeepsItAndAStopCallsItOff)
+{
+    launch();
+    ASSERT_TRUE(scriptShown());
+    const ReadingSession &session = *delegate->readingSession();
+    for (const auto &[command, countingDown] :
+         {std::pair{Command::start, true}, {Command::start, true}, {Command::stop, false}}) {
+        SCOPED_TRACE(RemoteRequest::info(command).word);
+        EXPECT_TRUE(send(command).ok);
+        EXPECT_EQ(session.isCountingDown(), countingDown);
+        EXPECT_EQ(status()["running"], false);
+    }
 }
 
 class RemoteControlWelcome : public RemoteControlTest
@@ -278,7 +348,7 @@ TEST_F(RemoteControlTest, ThePresenterKeysAreHeldOnlyWhileSwitchedOnAndSteerTheP
     EXPECT_EQ(config()["presenterRemoteEnabled"], true);
 
     // Page Down stopped at the top starts; B stops; Page Down further down starts nothing
-    // (it would go to the next section).
+    // (it goes to the next section, and this script has no headings).
     emit input.presenterNextPressed();
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(delegate->autoScroll()->isRunning());

@@ -365,8 +365,8 @@ TEST_F(Shell, TryAgainInstallsWhatIsMissingAndSaysWhatCuebrowHasNow)
     const Case cases[] = {
         {"still refused", true, true,
          "Another program holds Ctrl + scroll, Ctrl + click and Ctrl+Shift+Super+T: close it and "
-         "try again. It holds Ctrl+Shift+Super+Up/Down and Ctrl + horizontal wheel (the reading "
-         "pace) too."},
+         "try again. It holds Ctrl+Shift+Super+Up/Down, Ctrl + horizontal wheel and "
+         "Ctrl+Shift+Super+Right/Left/Home (for reading) too."},
         {"free now", true, false,
          "Ctrl + scroll, Ctrl + click and Ctrl+Shift+Super+T now reach Cuebrow from every "
          "application."},

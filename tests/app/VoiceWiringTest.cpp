@@ -168,6 +168,49 @@ TEST_F(VoiceWiring, TheSwitchOpensTheMicrophoneAndTheTextFollowsWhatIsHeard)
     EXPECT_FALSE(link.isRunning());
 }
 
+// The parts read alike: without the re-seat the words said after a jump over a part would be
+// placed in the part jumped over, behind the text, which would then hold there.
+TEST_F(VoiceWiring, AMoveToASectionReseatsTheFollowerWhereTheTextArrives)
+{
+    QString text;
+    for (int part = 1; part <= 3; ++part) {
+        text += QStringLiteral("# Scroll %1\n\n").arg(part);
+        for (int i = 1; i <= 20; ++i)
+            text += QStringLiteral("Line %1 of a script long enough to scroll.\n\n").arg(i);
+    }
+    fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"), text.toUtf8());
+    launch();
+    FakeDisplayLink &link = *links->lastLink();
+    button("prompter_followVoiceButton")->click();
+    ASSERT_TRUE(testwait::until([&] { return recogniser && recogniser->script; }));
+    recogniser->becomeReady();
+    ASSERT_TRUE(delegate->autoScroll()->isFollowing());
+    recogniser->hear(
+        QStringLiteral("line 1 of a script long enough to scroll line 2 of a script").split(u' '),
+        true);
+    runFor(link, 2);
+    const double before = view().scrollPosition();
+
+    // On to the third part.
+    for (int jump = 0; jump < 2; ++jump) {
+        delegate->nextSection();
+        ASSERT_TRUE(delegate->autoScroll()->isGliding());
+        runFor(link, 1);
+        ASSERT_FALSE(delegate->autoScroll()->isGliding());
+    }
+    const double arrived = view().scrollPosition();
+    EXPECT_GT(arrived, before + 600);
+    runFor(link, 2);
+    EXPECT_NEAR(view().scrollPosition(), arrived, 1);
+    // The speaker goes on in the new part: the text follows on from where it arrived.
+    recogniser->hear(QStringLiteral("line 1 of a script long enough to scroll line 2 of a script "
+                                    "long enough to scroll")
+                         .split(u' '),
+                     true);
+    runFor(link, 2);
+    EXPECT_GT(view().scrollPosition(), arrived);
+}
+
 TEST_F(VoiceWiring, AFailureIsOneLineInThePrompterAndAutoScrollStillWorks)
 {
     refusal = QStringLiteral("The sound server refused the microphone Test microphone");

@@ -109,11 +109,27 @@ state_is source clipboard || fail "--load: the source is not the clipboard"
 printf 'From standard input.\n' | expect_done --load -
 stdin_stored() { [[ $(cat "$content") == "From standard input." ]]; }
 wait_for "--load -: the pasted script is not standard input's text" stdin_stored
-loaded=$(cat "$content")
 
-for command in --next-section --previous-section --top; do
-  expect_refused 1 "sections are not available" "$command"
+# Sections: without headings there is none to go to; with them, each command glides one to the
+# reading line, and --status names it.
+for command in --next-section --previous-section; do
+  expect_refused 1 "the script has no headings to go to" "$command"
 done
+for chapter in 1 2 3; do
+  printf '# Chapter %s\n\n' "$chapter"
+  for line in $(seq 20); do printf 'Line %s of chapter %s, long enough to read aloud.\n\n' "$line" "$chapter"; done
+done >"$work/chapters.md"
+expect_done --load - <"$work/chapters.md"
+chapters_stored() { cmp -s "$content" "$work/chapters.md"; }
+wait_for "--load -: the chapters were not stored" chapters_stored
+wait_for "the chapters were not shown" state_is section "Chapter 1"
+for step in "--next-section:Chapter 2" "--next-section:Chapter 3" "--previous-section:Chapter 2" \
+  "--top:Chapter 1"; do
+  expect_done "${step%%:*}"
+  wait_for "${step%%:*} did not reach ${step#*:}: $(cat "$work/out")" state_is section "${step#*:}"
+done
+wait_for "--top: the text is not at its start" state_is position 0
+loaded=$(cat "$content")
 expect_done --follow off
 state_is following false || fail "--follow off: --status says it follows"
 

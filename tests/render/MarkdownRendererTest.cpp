@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 using Weight = FontDescriptor::Weight;
@@ -36,11 +39,15 @@ const ParagraphStyle codePara = para(8, 8, 8, 8, -8);
 const TextAttributes codeText{code, ink.withAlpha(0.9), Rgba{1, 1, 1, 0.05}, codePara, {}};
 const QString rule(21, QChar(0x2500));
 
+// A heading's level follows from its size at the base size of 16 (levels past 6 count as 6).
 TextAttributes heading(double size, bool italic = false)
 {
     FontDescriptor font = FontDescriptor::system(size, Weight::Bold);
     font.italic = italic;
-    return attrs(font, ink, headingPara);
+    ParagraphStyle style = headingPara;
+    const double sizes[] = {26, 23, 20, 18, 17, 16};
+    style.headingLevel = int(std::find(std::begin(sizes), std::end(sizes), size) - sizes) + 1;
+    return attrs(font, ink, style);
 }
 
 struct Case

@@ -26,7 +26,8 @@ inline void PrintTo(const ParagraphStyle &p, std::ostream *os)
 {
     *os << "para(first " << p.firstLineHeadIndent << ", head " << p.headIndent << ", tail "
         << p.tailIndent << ", before " << p.paragraphSpacingBefore << ", after "
-        << p.paragraphSpacing << ", align " << static_cast<int>(p.alignment) << ')';
+        << p.paragraphSpacing << ", align " << static_cast<int>(p.alignment) << ", heading "
+        << p.headingLevel << ')';
 }
 
 inline void PrintTo(const TextAttributes &a, std::ostream *os)

@@ -329,4 +329,116 @@ TEST_F(AutoScrollControllerTest, AFollowSourceDrivesTheEngineWhateverAutoScrollS
     }
 }
 
+// Frames of 1/60 s at the engine's glide speed until the glide has arrived; the steps it made.
+std::vector<double> glideFrames(AutoScrollController &controller, FakeAutoScroller &engine)
+{
+    std::vector<double> steps;
+    QObject::connect(&controller, &AutoScrollController::scrollRequested, &controller,
+                     [&steps](double deltaY) { steps.push_back(deltaY); });
+    for (int frame = 0; controller.isGliding() && frame < 1000; ++frame)
+        engine.step(-AutoScrollController::glideEngineSpeed / 60);
+    QObject::disconnect(&controller, &AutoScrollController::scrollRequested, &controller, nullptr);
+    return steps;
+}
+
+TEST_F(AutoScrollControllerTest, AGlideEasesTheWholeDistanceOverItsTimeThenLetsAutoScrollGoOn)
+{
+    for (const bool running : {false, true}) {
+        SCOPED_TRACE(running);
+        settings.autoScrollEnabled = running;
+        settings.scrollSpeed = 2;
+        makeController();
+        QSignalSpy arrived(controller.get(), &AutoScrollController::glideFinished);
+        for (const double distance : {600.0, -250.0}) {
+            controller->glide(distance);
+            EXPECT_TRUE(engine->isRunning());
+            EXPECT_EQ(engine->speeds.back(), AutoScrollController::glideEngineSpeed);
+            const std::vector<double> steps = glideFrames(*controller, *engine);
+            // glideSeconds at 60 frames a second, and all of the distance (steps are negative
+            // toward the end).
+            EXPECT_NEAR(double(steps.size()), AutoScrollController::glideSeconds * 60, 1);
+            double moved = 0;
+            for (const double step : steps)
+                moved -= step;
+            EXPECT_NEAR(moved, distance, 1e-9);
+            // Slow out of the start, fastest in the middle, slow into the end.
+            EXPECT_LT(std::abs(steps.front()), std::abs(steps[steps.size() / 2]) / 4);
+            EXPECT_LT(std::abs(steps.back()), std::abs(steps[steps.size() / 2]) / 4);
+            EXPECT_FALSE(controller->isGliding());
+            EXPECT_EQ(controller->glideRemaining(), 0);
+            // Auto-scroll's own speed again, running or at rest as it was.
+            EXPECT_DOUBLE_EQ(engine->speeds.back(), 5.12);
+            EXPECT_EQ(engine->isRunning(), running);
+        }
+        EXPECT_EQ(arrived.count(), 2);
+
+        // A step the engine made at the glide's speed, still queued, is not auto-scroll's.
+        controller->glide(100);
+        glideFrames(*controller, *engine);
+        QSignalSpy steps(controller.get(), &AutoScrollController::scrollRequested);
+        engine->step(-16.7);
+        EXPECT_EQ(steps.count(), 0);
+        QCoreApplication::sendPostedEvents();
+        engine->step(-0.5);
+        EXPECT_EQ(steps.count(), running ? 1 : 0);
+    }
+}
+
+TEST_F(AutoScrollControllerTest, SwitchingDuringAGlideLetsItArrive)
+{
+    makeController();
+    controller->glide(300);
+    engine->step(-AutoScrollController::glideEngineSpeed / 60);
+    const double left = controller->glideRemaining();
+    EXPECT_GT(left, 0);
+    EXPECT_LT(left, 300);
+    // Switched on meanwhile: the glide keeps the engine's speed, auto-scroll's comes after.
+    controller->toggle();
+    EXPECT_EQ(engine->speeds.back(), AutoScrollController::glideEngineSpeed);
+    const std::vector<double> steps = glideFrames(*controller, *engine);
+    double moved = 0;
+    for (const double step : steps)
+        moved -= step;
+    EXPECT_NEAR(moved, left, 1e-9);
+    EXPECT_TRUE(engine->isRunning());
+    EXPECT_DOUBLE_EQ(engine->speeds.back(), 5.12);
+    // Switched off meanwhile: it still arrives, and the engine stops then.
+    controller->glide(-300);
+    controller->toggle();
+    EXPECT_TRUE(engine->isRunning());
+    glideFrames(*controller, *engine);
+    EXPECT_FALSE(engine->isRunning());
+}
+
+// A section jump while following the voice glides at its own speed; the voice's speed takes
+// over where it arrives, and a voice that stops meanwhile lets it arrive.
+TEST_F(AutoScrollControllerTest, AGlideWhileFollowingArrivesAndTheVoiceGoesOn)
+{
+    makeController();
+    FixedFollowSource source;
+    source.speed = 30;
+    controller->setFollowSource(&source);
+    controller->glide(200);
+    source.speed = 5;
+    controller->followTargetMoved();
+    EXPECT_EQ(engine->speeds.back(), AutoScrollController::glideEngineSpeed);
+    std::vector<double> steps = glideFrames(*controller, *engine);
+    double moved = 0;
+    for (const double step : steps)
+        moved -= step;
+    EXPECT_NEAR(moved, 200, 1e-9);
+    EXPECT_TRUE(engine->isRunning()) << "auto-scroll is off, the voice still drives it";
+    EXPECT_DOUBLE_EQ(engine->speeds.back(), 5);
+
+    controller->glide(-100);
+    controller->setFollowSource(nullptr);
+    EXPECT_TRUE(engine->isRunning());
+    steps = glideFrames(*controller, *engine);
+    moved = 0;
+    for (const double step : steps)
+        moved -= step;
+    EXPECT_NEAR(moved, -100, 1e-9);
+    EXPECT_FALSE(engine->isRunning());
+}
+
 } // namespace

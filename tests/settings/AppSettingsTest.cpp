@@ -57,6 +57,9 @@ void expectDefaults(const AppSettings &s, const TempHome &home)
     EXPECT_TRUE(s.paceShortcutsEnabled);
     EXPECT_TRUE(s.paceWheelEnabled);
     EXPECT_FALSE(s.presenterRemoteEnabled);
+    EXPECT_TRUE(s.sectionShortcutsEnabled);
+    EXPECT_FALSE(s.countdownEnabled);
+    EXPECT_FALSE(s.readingLineShown);
     EXPECT_FALSE(s.followVoice);
     EXPECT_EQ(s.voiceInputDevice, "");
     EXPECT_EQ(s.voiceModelFolder, "");
@@ -81,8 +84,9 @@ TEST(AppSettings, FirstStartWritesTheDefaultsWithoutOptionalKeys)
                           "lastNonZeroScrollSpeed", "autoScrollEnabled", "scrollRate",
                           "hasCompletedOnboarding", "activeSourceType", "enabledSourceTypes",
                           "paceInWordsPerMinute", "wordsPerMinute", "paceShortcutsEnabled",
-                          "paceWheelEnabled", "presenterRemoteEnabled", "followVoice",
-                          "voiceInputDevice", "voiceModelFolder"));
+                          "paceWheelEnabled", "presenterRemoteEnabled", "sectionShortcutsEnabled",
+                          "countdownEnabled", "readingLineShown", "followVoice", "voiceInputDevice",
+                          "voiceModelFolder"));
     EXPECT_EQ(file["enabledSourceTypes"], Json::array({"clipboard"}));
     EXPECT_EQ(file["activeSourceType"], "clipboard");
     EXPECT_EQ(file["scrollRate"], "medium");
@@ -319,6 +323,9 @@ TEST(AppSettings, SaveAndLoadRoundTripEveryField)
         settings.paceShortcutsEnabled = false;
         settings.paceWheelEnabled = false;
         settings.presenterRemoteEnabled = true;
+        settings.sectionShortcutsEnabled = false;
+        settings.countdownEnabled = true;
+        settings.readingLineShown = true;
         settings.followVoice = true;
         settings.voiceInputDevice = "alsa_input.usb-Mic.mono";
         settings.voiceModelFolder = "/models/fr ü";
@@ -350,6 +357,9 @@ TEST(AppSettings, SaveAndLoadRoundTripEveryField)
     EXPECT_FALSE(loaded.paceShortcutsEnabled);
     EXPECT_FALSE(loaded.paceWheelEnabled);
     EXPECT_TRUE(loaded.presenterRemoteEnabled);
+    EXPECT_FALSE(loaded.sectionShortcutsEnabled);
+    EXPECT_TRUE(loaded.countdownEnabled);
+    EXPECT_TRUE(loaded.readingLineShown);
     EXPECT_TRUE(loaded.followVoice);
     EXPECT_EQ(loaded.voiceInputDevice, "alsa_input.usb-Mic.mono");
     EXPECT_EQ(loaded.voiceModelFolder, "/models/fr ü");
@@ -379,7 +389,8 @@ TEST(AppSettings, FileWithoutThePaceKeysLoadsAndSavesItsKeysAsBefore)
     EXPECT_EQ(after["wordsPerMinute"], 100);
     for (const char *appended :
          {"paceInWordsPerMinute", "wordsPerMinute", "paceShortcutsEnabled", "paceWheelEnabled",
-          "presenterRemoteEnabled", "followVoice", "voiceInputDevice", "voiceModelFolder"})
+          "presenterRemoteEnabled", "sectionShortcutsEnabled", "countdownEnabled",
+          "readingLineShown", "followVoice", "voiceInputDevice", "voiceModelFolder"})
         after.erase(appended);
     // The same keys in the same order with the same values (22 and 22.0 are one number).
     EXPECT_EQ(after, before) << after.dump(2);

@@ -33,6 +33,9 @@ public:
     bool installPaceWheel() override { return m_paceWheel = access && !refuseGrabs; }
     void removePaceWheel() override { m_paceWheel = false; }
     bool hasPaceWheel() const override { return m_paceWheel; }
+    bool installSectionShortcuts() override { return m_sectionShortcuts = access && !refuseGrabs; }
+    void removeSectionShortcuts() override { m_sectionShortcuts = false; }
+    bool hasSectionShortcuts() const override { return m_sectionShortcuts; }
     bool installPresenterKeys() override { return m_presenterKeys = access && !refuseGrabs; }
     void removePresenterKeys() override { m_presenterKeys = false; }
     bool hasPresenterKeys() const override { return m_presenterKeys; }
@@ -42,5 +45,6 @@ private:
     bool m_pointerGestures = false;
     bool m_paceShortcuts = false;
     bool m_paceWheel = false;
+    bool m_sectionShortcuts = false;
     bool m_presenterKeys = false;
 };

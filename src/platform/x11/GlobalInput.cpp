@@ -21,6 +21,9 @@ using namespace XcbKeys;
 constexpr xcb_keysym_t keysymT = 0x74;
 constexpr xcb_keysym_t keysymUp = 0xff52;
 constexpr xcb_keysym_t keysymDown = 0xff54;
+constexpr xcb_keysym_t keysymLeft = 0xff51;
+constexpr xcb_keysym_t keysymRight = 0xff53;
+constexpr xcb_keysym_t keysymHome = 0xff50;
 constexpr xcb_keysym_t keysymNumLock = 0xff7f;
 constexpr xcb_keysym_t keysymPageUp = 0xff55;
 constexpr xcb_keysym_t keysymPageDown = 0xff56;
@@ -57,6 +60,7 @@ public:
             ungrabKeys(connection);
             removePaceShortcuts();
             removePaceWheel();
+            removeSectionShortcuts();
             removePresenterKeys();
             xcb_flush(connection);
         }
@@ -209,6 +213,35 @@ public:
 
     bool hasPaceWheel() const override { return m_paceWheel; }
 
+    bool installSectionShortcuts() override
+    {
+        if (m_sectionShortcuts)
+            return true;
+        xcb_connection_t *connection = XcbSupport::appConnection();
+        if (!connection || !readKeyboard(connection) || !m_superMask)
+            return false;
+        m_sectionCodes.clear();
+        for (const auto *codes : {&m_rightKeycodes, &m_leftKeycodes, &m_homeKeycodes})
+            m_sectionCodes.insert(m_sectionCodes.end(), codes->begin(), codes->end());
+        m_sectionKeyModifiers =
+            combinations(XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | m_superMask, {m_numLockMask});
+        if (m_sectionCodes.empty() ||
+            !grabKeys(connection, m_roots, m_sectionCodes, m_sectionKeyModifiers))
+            return false;
+        m_sectionShortcuts = true;
+        startFiltering();
+        return true;
+    }
+
+    void removeSectionShortcuts() override
+    {
+        if (m_sectionShortcuts)
+            ungrab(m_sectionCodes, m_sectionKeyModifiers);
+        m_sectionShortcuts = false;
+    }
+
+    bool hasSectionShortcuts() const override { return m_sectionShortcuts; }
+
     bool installPresenterKeys() override
     {
         if (m_presenterKeys)
@@ -231,14 +264,8 @@ public:
 
     void removePresenterKeys() override
     {
-        xcb_connection_t *connection = XcbSupport::appConnection();
-        if (!m_presenterKeys || !connection)
-            return;
-        for (const xcb_window_t root : m_roots)
-            for (const xcb_keycode_t code : m_presenterCodes)
-                for (const uint16_t modifiers : m_presenterModifiers)
-                    xcb_ungrab_key(connection, code, root, modifiers);
-        xcb_flush(connection);
+        if (m_presenterKeys)
+            ungrab(m_presenterCodes, m_presenterModifiers);
         m_presenterKeys = false;
     }
 
@@ -286,6 +313,21 @@ public:
                     emit paceStepRequested(up ? 1 : -1);
                 return true;
             }
+            if (m_sectionShortcuts && isRoot(key->event)) {
+                const bool right = contains(m_rightKeycodes, key->detail);
+                const bool left = !right && contains(m_leftKeycodes, key->detail);
+                if (right || left || contains(m_homeKeycodes, key->detail)) {
+                    if ((event->response_type & 0x7f) == XCB_KEY_PRESS) {
+                        if (right)
+                            emit nextSectionRequested();
+                        else if (left)
+                            emit previousSectionRequested();
+                        else
+                            emit backToStartRequested();
+                    }
+                    return true;
+                }
+            }
             if (!m_toggleShortcut || !isRoot(key->event) ||
                 std::find(m_toggleKeycodes.begin(), m_toggleKeycodes.end(), key->detail) ==
                     m_toggleKeycodes.end())
@@ -321,6 +363,19 @@ private:
         return true;
     }
 
+    // Lets go of each of `codes` with each of `modifiers` on every root.
+    void ungrab(const std::vector<xcb_keycode_t> &codes, const std::vector<uint16_t> &modifiers)
+    {
+        xcb_connection_t *connection = XcbSupport::appConnection();
+        if (!connection)
+            return;
+        for (const xcb_window_t root : m_roots)
+            for (const xcb_keycode_t code : codes)
+                for (const uint16_t mask : modifiers)
+                    xcb_ungrab_key(connection, code, root, mask);
+        xcb_flush(connection);
+    }
+
     bool readKeyboard(xcb_connection_t *connection)
     {
         if (m_keyboardRead)
@@ -331,6 +386,9 @@ private:
         m_toggleKeycodes = keycodesFor(symbols, keysymT);
         m_upKeycodes = keycodesFor(symbols, keysymUp);
         m_downKeycodes = keycodesFor(symbols, keysymDown);
+        m_rightKeycodes = keycodesFor(symbols, keysymRight);
+        m_leftKeycodes = keycodesFor(symbols, keysymLeft);
+        m_homeKeycodes = keycodesFor(symbols, keysymHome);
         m_nextKeycodes = keycodesFor(symbols, keysymPageDown);
         m_previousKeycodes = keycodesFor(symbols, keysymPageUp);
         m_blankKeycodes = keycodesFor(symbols, keysymB);
@@ -402,6 +460,12 @@ private:
     std::vector<xcb_keycode_t> m_downKeycodes;
     std::vector<uint16_t> m_paceKeyModifiers;
     std::vector<uint16_t> m_paceWheelModifiers;
+    bool m_sectionShortcuts = false;
+    std::vector<xcb_keycode_t> m_rightKeycodes;
+    std::vector<xcb_keycode_t> m_leftKeycodes;
+    std::vector<xcb_keycode_t> m_homeKeycodes;
+    std::vector<xcb_keycode_t> m_sectionCodes;
+    std::vector<uint16_t> m_sectionKeyModifiers;
     bool m_presenterKeys = false;
     std::vector<xcb_keycode_t> m_nextKeycodes;
     std::vector<xcb_keycode_t> m_previousKeycodes;

@@ -36,7 +36,7 @@ double PrompterFollowView::scrollPositionFor(int position) const
         const double along = width > 0 ? std::clamp(x / width, 0.0, 1.0) : 0.0;
         y += line.y() + along * line.height();
     }
-    return std::clamp(y - m_pace.readingLineOffset(), 0.0, m_view.maximumScrollPosition());
+    return std::clamp(y - m_pace.readingLineOffset(), 0.0, m_view.scrollLimit());
 }
 
 int PrompterFollowView::positionAtReadingLine() const

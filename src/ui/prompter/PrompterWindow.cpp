@@ -3,36 +3,28 @@
 #include "platform/WindowEffects.h"
 #include "scroll/AutoScrollController.h"
 #include "settings/AppSettings.h"
-#include "sources/clipboard/ClipboardSource.h"
-#include "sources/ScriptWords.h"
 #include "ui/controls/MicrophoneIcon.h"
 #include "ui/controls/PlayPauseIcon.h"
 #include "ui/controls/PressableButton.h"
-#include "ui/controls/ThemedScroller.h"
 #include "ui/controls/TrafficLightCloseButton.h"
-#include "ui/Fonts.h"
-#include "ui/prompter/PaceFlash.h"
-#include "ui/prompter/PrompterFollowView.h"
 #include "ui/prompter/PrompterShape.h"
 #include "ui/prompter/ReadingPace.h"
 #include "ui/prompter/ReadingStatistics.h"
-#include "ui/prompter/ScriptView.h"
+#include "ui/prompter/ScriptFeed.h"
+#include "ui/prompter/ScriptOverlays.h"
+#include "ui/prompter/ScriptPanel.h"
+#include "ui/prompter/SectionMenuButton.h"
 #include "ui/prompter/SourceIndicator.h"
-#include "ui/prompter/StyledTextDocument.h"
-#include "ui/prompter/VoiceNotice.h"
 #include "ui/ScreenManager.h"
 #include "ui/SystemColors.h"
 #include "ui/Theme.h"
 
-#include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
-#include <QTextDocument>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -87,23 +79,7 @@ PrompterWindow::PrompterWindow(AppSettings &settings, QWidget *parent)
     connect(m_frameAnimation, &QAbstractAnimation::finished, this,
             &PrompterWindow::applyCornerStyle);
 
-    m_preparer = new ScriptPreparer(this);
-    connect(m_preparer, &ScriptPreparer::prepared, this, &PrompterWindow::showPrepared);
-
     setupUI();
-    // Every move, as the view makes it: strips are rendered ahead where it is once a text is ready.
-    connect(m_scriptView, &ScriptView::scrollPositionChanged, m_preparer,
-            &ScriptPreparer::setScrollPosition);
-    // A long script is laid out at a new width by the preparer, not here.
-    connect(m_scriptView, &ScriptView::layoutOutdated, this, &PrompterWindow::rerender);
-    // A long script's document takes a while to delete; that happens beside the main thread.
-    m_scriptView->retireDocument =
-        [preparer = QPointer<ScriptPreparer>(m_preparer)](QTextDocument *document) {
-            if (preparer)
-                preparer->retire(document);
-            else
-                delete document;
-        };
     updateFrame();
 }
 
@@ -126,23 +102,13 @@ PressableButton *PrompterWindow::createWhiteButton(const QString &text, int size
 void PrompterWindow::setupUI()
 {
     // First, so that the controls stay above it.
-    m_scriptView = new ScriptView(this);
-    m_scriptView->setDefaultTextColor(scriptColor);
-    m_readingPace = new ReadingPace(*m_scriptView, this);
-    m_scroller = new ThemedScroller(m_scriptView);
-    m_scroller->setOverlayStyle(true);
-    m_paceFlash = new PaceFlash(m_scriptView);
-    m_voiceNotice = new VoiceNotice(m_scriptView);
-    m_followView = std::make_unique<PrompterFollowView>(*m_scriptView, *m_readingPace);
-    m_scriptView->overlayShowing = [scroller = m_scroller, flash = m_paceFlash,
-                                    notice = m_voiceNotice] {
-        return scroller->visibility() > 0 || flash->isVisible() || notice->isVisible();
-    };
-    connect(m_scriptView, &ScriptView::scrollPositionChanged, this,
-            &PrompterWindow::updateScroller);
-    connect(m_scriptView, &ScriptView::scrollRangeChanged, this, &PrompterWindow::updateScroller);
-    connect(m_scriptView, &ScriptView::userScrolled, m_scroller, &ThemedScroller::flash);
-    connect(m_scriptView, &ScriptView::userScrolled, this, &PrompterWindow::scrolledByHand);
+    m_script = new ScriptPanel(m_settings, *this, scriptColor);
+    connect(&m_script->feed(), &ScriptFeed::shown, this, [this](bool complete) {
+        updateStats();
+        if (complete)
+            emit textRendered();
+    });
+    connect(m_script, &ScriptPanel::userScrolled, this, &PrompterWindow::scrolledByHand);
 
     m_quitButton = new TrafficLightCloseButton(this);
     m_quitButton->resize(quitSize, quitSize);
@@ -178,6 +144,13 @@ void PrompterWindow::setupUI()
     connect(m_followVoiceButton, &QAbstractButton::clicked, this,
             &PrompterWindow::followVoiceToggleRequested);
     setFollowVoiceState(false, false, QString());
+
+    m_sectionsButton = new SectionMenuButton(m_script->readingPace(), this);
+    connect(m_sectionsButton, &SectionMenuButton::sectionChosen, this,
+            &PrompterWindow::sectionChosen);
+    // Shown or hidden with the headings (the button follows first): the statistics take the
+    // room it leaves.
+    connect(&m_script->readingPace(), &ReadingPace::changed, this, &PrompterWindow::layoutContent);
 
     m_statsLabel = new QLabel(this);
     m_statsLabel->setFont(systemFont(11, FontDescriptor::Weight::Medium));
@@ -351,41 +324,16 @@ void PrompterWindow::updateMinimizeButtonAppearance()
 
 void PrompterWindow::updateSourceModeIndicator(SourceMode mode)
 {
-    const bool file = mode == SourceMode::file;
-    m_sourceLabel->setText(file ? QStringLiteral("FILE") : QStringLiteral("CLIP"));
-    setTextColor(m_sourceLabel, file ? SystemColors::blue() : SystemColors::orange());
-    m_pasteButton->setIcon(QIcon());
-    m_pasteButton->setText(file ? QStringLiteral("\U0001F4CB") : QStringLiteral("\U0001F4C4"));
-    m_pasteButton->setFont(systemFont(14, FontDescriptor::Weight::Regular));
-    m_pasteButton->setToolTip(file ? QStringLiteral("Switch to clipboard mode (paste)")
-                                   : QStringLiteral("Switch back to file mode"));
+    SourceIndicator::forMode(mode).applyTo(*m_sourceLabel, *m_sourceIconView, *m_pasteButton);
     layoutContent();
 }
 
 void PrompterWindow::updateSourceIndicator(SourceType sourceType, const QIcon &obsidianAppIcon)
 {
     const QIcon appIcon = sourceType == SourceType::obsidian ? obsidianAppIcon : QIcon();
-    const SourceIndicator indicator = SourceIndicator::forSource(sourceType, !appIcon.isNull());
-    m_sourceLabel->setText(indicator.label);
-    setTextColor(m_sourceLabel, indicator.labelColor);
-    m_pasteButton->setToolTip(indicator.tooltip);
-    m_sourceIconView->clear();
-    m_sourceIconView->hide();
-    if (indicator.showsApplicationIcon) {
-        m_pasteButton->setIconSize(QSize(20, 20));
-        m_pasteButton->setIcon(appIcon);
-    } else {
-        m_pasteButton->setIcon(QIcon());
-    }
-    m_pasteButton->setText(indicator.buttonTitle);
-    m_pasteButton->setFont(systemFont(14, FontDescriptor::Weight::Regular));
+    SourceIndicator::forSource(sourceType, !appIcon.isNull())
+        .applyTo(*m_sourceLabel, *m_sourceIconView, *m_pasteButton, appIcon);
     layoutContent();
-}
-
-void PrompterWindow::updateScroller()
-{
-    m_scroller->setScrollState(m_scriptView->scrollPosition(), scrollableHeight(),
-                               m_scriptView->height());
 }
 
 void PrompterWindow::layoutContent()
@@ -396,10 +344,7 @@ void PrompterWindow::layoutContent()
     // Collapsed, the script has no height at all; expanded, it fills the window below the
     // band, 10 points in from the sides and the bottom.
     const int scriptHeight = m_collapsed ? 0 : std::max(height() - scriptTop - margin, 0);
-    m_scriptView->setGeometry(margin, scriptTop, std::max(w - 2 * margin, 0), scriptHeight);
-    m_scroller->setGeometry(m_scriptView->width() - ThemedScroller::defaultWidth, 0,
-                            ThemedScroller::defaultWidth, scriptHeight);
-    updateScroller();
+    m_script->setGeometry(QRect(margin, scriptTop, std::max(w - 2 * margin, 0), scriptHeight));
 
     const double centreY = m_quitButtonTop + quitSize * 0.5;
     const auto onRow = [centreY](QWidget *widget, int x, int width, int height) {
@@ -415,8 +360,6 @@ void PrompterWindow::layoutContent()
     onRow(m_autoScrollButton, autoScrollX, smallButtonSize, smallButtonSize);
     const int followVoiceX = autoScrollX + smallButtonSize + 2;
     onRow(m_followVoiceButton, followVoiceX, smallButtonSize, smallButtonSize);
-    if (m_voiceNotice->isVisible())
-        m_voiceNotice->place();
 
     const int pasteX = w - margin - pasteSize;
     onRow(m_pasteButton, pasteX, pasteSize, pasteSize);
@@ -429,7 +372,11 @@ void PrompterWindow::layoutContent()
     onRow(m_sourceIconView, iconX, iconSize, iconSize);
     // Right-aligned up to its trailing edge, so a new text needs no new layout.
     const int statsRight = iconX - 6;
-    const int statsLeft = followVoiceX + smallButtonSize + 2;
+    // The list of sections, where the script has headings; the statistics start after it.
+    int statsLeft = followVoiceX + smallButtonSize + 2;
+    onRow(m_sectionsButton, statsLeft, smallButtonSize, smallButtonSize);
+    if (m_sectionsButton->isVisibleTo(this))
+        statsLeft += smallButtonSize + 2;
     onRow(m_statsLabel, statsLeft, std::max(statsRight - statsLeft, 0),
           m_statsLabel->sizeHint().height());
 }
@@ -496,117 +443,27 @@ void PrompterWindow::paintEvent(QPaintEvent *)
 
 void PrompterWindow::updateText(const QString &content)
 {
-    // Always a later turn of the main thread, also from the main thread itself, so that texts
-    // arriving in a burst are taken in order.
-    QMetaObject::invokeMethod(
-        this, [this, content] { requestText(content); }, Qt::QueuedConnection);
+    m_script->feed().updateText(content);
 }
 
 void PrompterWindow::rerender()
 {
-    if (!m_lastRequest || m_lastRequest->content.isEmpty())
-        return;
-    // A copy: the request is replaced on the way.
-    const QString content = m_lastRequest->content;
-    requestText(content);
+    m_script->feed().rerender();
+}
+
+const QString &PrompterWindow::lastRawContent() const
+{
+    return m_script->feed().lastRawContent();
 }
 
 bool PrompterWindow::isPreparingText() const
 {
-    return m_preparer->latestGeneration() != m_shownGeneration || !m_shownComplete;
+    return m_script->feed().isPreparingText();
 }
 
-void PrompterWindow::requestText(const QString &content)
+ReadingPace *PrompterWindow::readingPace() const
 {
-    ScriptPreparer::Request request;
-    request.content = content;
-    request.placeholder = content == QLatin1String(ClipboardSource::placeholder);
-    request.fontSize = m_settings.fontSize;
-    request.textColor = scriptColor;
-    request.textWidth = m_scriptView->textWidth();
-    request.viewHeight = m_scriptView->height();
-    request.logicalDpi = Fonts::logicalDpi();
-    // The newest request is shown, or will be: the same document again would change nothing.
-    if (m_lastRequest && m_lastRequest->makesTheSameDocument(request))
-        return;
-    // A new layout of the text shown (a font size, a width) keeps its word count.
-    if (content == m_lastRawContent)
-        request.words = m_lastWordCount;
-    request.scrollPosition = m_scriptView->scrollPosition();
-    request.strips = m_scriptView->stripGeometry();
-    request.reading = readingPlace(request);
-    m_lastRequest = request;
-    m_preparer->prepare(std::move(request));
-}
-
-std::optional<ScriptPreparer::Request::Reading>
-PrompterWindow::readingPlace(const ScriptPreparer::Request &request) const
-{
-    const QTextDocument *shown = m_scriptView->document();
-    if (!shown || request.placeholder || request.content != m_lastRawContent)
-        return std::nullopt;
-    const double top = request.scrollPosition - ScriptView::verticalInset;
-    const std::optional<ScriptAnchor> at = ScriptAnchor::at(*shown, top);
-    // A view's height above the reader too, for a move back.
-    const std::optional<ScriptAnchor> first = ScriptAnchor::at(*shown, top - request.viewHeight);
-    if (!at || !first)
-        return std::nullopt;
-    ScriptPreparer::Request::Reading reading;
-    reading.at = *at;
-    reading.first = first->paragraph;
-    reading.firstTop = ScriptAnchor::paragraphTop(*shown, first->paragraph).value_or(0);
-    return reading;
-}
-
-void PrompterWindow::showPrepared(const std::shared_ptr<ScriptPreparer::Result> &result)
-{
-    // Nothing of an older text, and a preview never after its own whole document.
-    if (result->generation < m_shownGeneration ||
-        (result->generation == m_shownGeneration && (m_shownComplete || !result->complete)))
-        return;
-    // Laid out for a width the view no longer has, while one for its width is on the way.
-    if (result->generation != m_preparer->latestGeneration() &&
-        result->request.textWidth != m_scriptView->textWidth())
-        return;
-    // The same text laid out again keeps the reader's paragraph in place, not the pixel.
-    std::optional<double> position;
-    if (result->request.reading && m_scriptView->document() &&
-        result->request.content == m_lastRawContent) {
-        const std::optional<ScriptAnchor> reading = ScriptAnchor::at(
-            *m_scriptView->document(), m_scriptView->scrollPosition() - ScriptView::verticalInset);
-        const std::optional<double> at =
-            reading ? ScriptAnchor::positionOf(*result->document, *reading) : std::nullopt;
-        if (at)
-            position = *at + ScriptView::verticalInset;
-    }
-    if (!result->complete) {
-        // Shown only if it reaches the view's position, so that the text in view does not jump;
-        // otherwise the text before stays until the whole one comes.
-        const double end = ScriptView::documentHeight(*result->document) - m_scriptView->height();
-        if (position.value_or(m_scriptView->scrollPosition()) > std::max(end, 0.0))
-            return;
-    }
-    m_shownGeneration = result->generation;
-    m_shownComplete = result->complete;
-    m_estimatedDocumentHeight = result->estimatedDocumentHeight;
-    m_lastRawContent = result->request.content;
-    m_lastWordCount = result->words;
-    // The view keeps its scroll position as far as the new text allows.
-    m_readingPace->provide(result->document.get(), std::move(result->paceMap));
-    m_scriptView->setDocument(result->document.release(), std::move(result->strips));
-    if (position)
-        m_scriptView->setScrollPosition(*position);
-    m_readingPace->refresh();
-    updateStats();
-    if (m_shownComplete)
-        emit textRendered();
-}
-
-double PrompterWindow::scrollableHeight() const
-{
-    // A preview stands for the whole text, as far as its height can be told yet.
-    return m_shownComplete ? m_scriptView->maximumScrollPosition()
-                           : std::max(m_estimatedDocumentHeight - m_scriptView->height(), 0.0);
+    return &m_script->readingPace();
 }
 
 void PrompterWindow::setPaceStatus(const QString &status)
@@ -623,9 +480,9 @@ void PrompterWindow::updateStats()
         m_statsLabel->setText(m_paceStatus);
         return;
     }
-    m_statsLabel->setText(
-        ReadingStatistics::labelText(m_lastWordCount, scrollableHeight(),
-                                     AutoScrollController::runningPointsPerSecond(m_settings)));
+    m_statsLabel->setText(ReadingStatistics::labelText(
+        m_script->feed().lastWordCount(), m_script->feed().scrollableHeight(),
+        AutoScrollController::runningPointsPerSecond(m_settings)));
     setTextColor(m_statsLabel, ReadingStatistics::labelColor(m_settings.scrollRate));
 }
 
@@ -638,16 +495,12 @@ void PrompterWindow::setAutoScrollRunning(bool running)
 
 const FollowView &PrompterWindow::followView() const
 {
-    return *m_followView;
+    return m_script->followView();
 }
 
 QString PrompterWindow::scriptPlainText() const
 {
-    const QTextDocument *document = m_scriptView->document();
-    // The hints a source shows while it has no script are not read aloud.
-    if (!document || !m_shownComplete || ScriptWords::isHint(m_lastRawContent))
-        return QString();
-    return document->toPlainText();
+    return m_script->plainText();
 }
 
 void PrompterWindow::setFollowVoiceState(bool on, bool listening, const QString &problem)
@@ -663,23 +516,29 @@ void PrompterWindow::setFollowVoiceState(bool on, bool listening, const QString 
                                         : problem);
     m_followVoiceButton->normalAlpha = on ? 1.0 : 0.6;
     m_followVoiceButton->setAlphaValue(m_followVoiceButton->normalAlpha);
-    m_voiceNotice->showProblem(on ? problem : QString());
-    m_scriptView->update();
+    m_script->overlays().showVoiceProblem(on ? problem : QString());
 }
 
 void PrompterWindow::flashPace(int wordsPerMinute)
 {
-    m_paceFlash->flash(wordsPerMinute);
+    m_script->overlays().flashPace(wordsPerMinute);
 }
 
 void PrompterWindow::performScroll(double deltaY)
 {
-    m_scriptView->setScrollPosition(m_scriptView->scrollPosition() - deltaY);
+    m_script->scrollBy(deltaY);
 }
 
 double PrompterWindow::scrollPosition() const
 {
-    return m_scriptView->scrollPosition();
+    return m_script->scrollPosition();
+}
+
+double PrompterWindow::scrollableHeight() const
+{
+    // A whole script moves on past its bottom to its end; a preview's own end is not the
+    // script's, whose height is estimated.
+    return std::max(m_script->feed().scrollableHeight(), m_script->scrollLimit());
 }
 
 void PrompterWindow::wheelEvent(QWheelEvent *event)

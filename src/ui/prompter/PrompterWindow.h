@@ -1,7 +1,6 @@
 #pragma once
 
 #include "settings/SettingsTypes.h"
-#include "ui/prompter/ScriptPreparer.h"
 #include "ui/PrompterPlacement.h"
 #include "ui/ScreenManager.h"
 
@@ -18,15 +17,12 @@
 class AppSettings;
 class FollowView;
 class PressableButton;
-class PrompterFollowView;
 class QLabel;
-class PaceFlash;
 class QPropertyAnimation;
 class ReadingPace;
-class ScriptView;
-class ThemedScroller;
+class ScriptPanel;
+class SectionMenuButton;
 class TrafficLightCloseButton;
-class VoiceNotice;
 
 // The frameless window that hangs from the top edge of the chosen display. Its top band, as high
 // as the menu bar, carries a row of small controls; below it the script scrolls. Only the two
@@ -78,15 +74,16 @@ public:
 
     // Hands a new script to the window; callable from any thread. It is rendered and laid out
     // off the main thread and swapped in when ready, in the order the texts arrived; a text
-    // overtaken by a newer one before it is ready is never shown. "PLACEHOLDER" shows the paste
-    // hint. A long text first shows a preview of its beginning where that covers the view;
-    // scrolling stops at the preview's end until the whole text follows in place.
+    // overtaken by a newer one before it is ready is never shown (ScriptFeed). "PLACEHOLDER"
+    // shows the paste hint. A long text first shows a preview of its beginning where that
+    // covers the view; scrolling stops at the preview's end until the whole text follows in
+    // place.
     void updateText(const QString &content);
     // Renders the newest text again (after a font, size or screen change, or for a new width
     // of the view that its long document is not laid out at); nothing before the first text.
     void rerender();
     // The text on screen.
-    const QString &lastRawContent() const { return m_lastRawContent; }
+    const QString &lastRawContent() const;
     // The newest text is not wholly on screen yet: being prepared, or shown as a preview of its
     // first part.
     bool isPreparingText() const;
@@ -96,7 +93,9 @@ public:
     void setPaceStatus(const QString &status);
 
     // The pace of the script on screen at its reading line, for auto-scroll.
-    ReadingPace *readingPace() const { return m_readingPace; }
+    ReadingPace *readingPace() const;
+    // The text area: the script's state, its end, the countdown and what shows over it.
+    ScriptPanel &script() const { return *m_script; }
 
     // Running, the auto-scroll button is drawn green and opaque; paused, as the other buttons.
     void setAutoScrollRunning(bool running);
@@ -116,8 +115,8 @@ public:
     // Moves the text by `deltaY` points, positive toward its beginning, within the document:
     // what auto-scroll steps, the shortcuts and the global gestures do.
     void performScroll(double deltaY);
-    // How far the text has scrolled from its beginning, and how far it scrolls at all (for a
-    // preview, the whole text's estimate), in points.
+    // How far the text has scrolled from its beginning, and how far it scrolls at all (to the
+    // script's end; for a preview, the whole text's estimate), in points.
     double scrollPosition() const;
     double scrollableHeight() const;
 
@@ -139,6 +138,8 @@ signals:
     void autoScrollToggleRequested();
     void followVoiceToggleRequested();
     void sourceCycleRequested();
+    // The user chose a section from the list of headings (ReadingPace::sections()).
+    void sectionChosen(int index);
     // The user moved the text: a plain or Ctrl + wheel over the prompter.
     void scrolledByHand();
 
@@ -158,27 +159,16 @@ private:
     void finishFrameAnimation();
     void applyCornerStyle();
     void updateWindowShape();
-    void updateScroller();
-    void requestText(const QString &content);
-    void showPrepared(const std::shared_ptr<ScriptPreparer::Result> &result);
-    // Where the reader is in the text shown, when `request` lays the same text out again.
-    std::optional<ScriptPreparer::Request::Reading>
-    readingPlace(const ScriptPreparer::Request &request) const;
 
     AppSettings &m_settings;
-    // The script, below the control band, and its overlay scroll indicator (a child of the
-    // script view, following its position).
-    ScriptView *m_scriptView = nullptr;
-    ThemedScroller *m_scroller = nullptr;
-    ReadingPace *m_readingPace = nullptr;
-    PaceFlash *m_paceFlash = nullptr;
+    // The script, below the control band.
+    ScriptPanel *m_script = nullptr;
     TrafficLightCloseButton *m_quitButton = nullptr;
     PressableButton *m_minimizeButton = nullptr;
     PressableButton *m_configButton = nullptr;
     PressableButton *m_autoScrollButton = nullptr;
     PressableButton *m_followVoiceButton = nullptr;
-    VoiceNotice *m_voiceNotice = nullptr;
-    std::unique_ptr<PrompterFollowView> m_followView;
+    SectionMenuButton *m_sectionsButton = nullptr;
     QLabel *m_statsLabel = nullptr;
     QLabel *m_sourceIconView = nullptr;
     QLabel *m_sourceLabel = nullptr;
@@ -192,14 +182,5 @@ private:
     double m_expandedHeight = 0;
     double m_quitButtonTop = (minimumMenuBarHeight - 12) * 0.5;
     double m_cornerRadius = cornerRadiusExpanded;
-    QString m_lastRawContent;
     QString m_paceStatus;
-    qint64 m_lastWordCount = 0;
-    // What the newest text was handed over with, shown or not.
-    std::optional<ScriptPreparer::Request> m_lastRequest;
-    quint64 m_shownGeneration = 0;
-    // False while the text shown is a preview; then the whole text's height is estimated.
-    bool m_shownComplete = true;
-    double m_estimatedDocumentHeight = 0;
-    ScriptPreparer *m_preparer = nullptr;
 };

@@ -12,7 +12,38 @@ ReadingPace::ReadingPace(ScriptView &view, QObject *parent)
 {
     // A new document, a new layout of it or a new view height all change the range.
     connect(&m_view, &ScriptView::scrollRangeChanged, this, &ReadingPace::refresh);
+    connect(&m_view, &ScriptView::scrollPositionChanged, this, &ReadingPace::followReadingLine);
     refresh();
+}
+
+double ReadingPace::scrollPositionFor(double y) const
+{
+    return std::max(y - readingLineOffset(), 0.0);
+}
+
+double ReadingPace::endPosition() const
+{
+    return m_map.isEmpty() ? 0.0 : scrollPositionFor(m_map.lastWordBottom());
+}
+
+void ReadingPace::followReadingLine()
+{
+    const int index = m_sections.indexAt(readingLine());
+    if (index == m_currentSection)
+        return;
+    m_currentSection = index;
+    emit currentSectionChanged(index);
+}
+
+void ReadingPace::adopt(const QTextDocument &document, PaceMap map, ScriptSections sections)
+{
+    m_document = &document;
+    m_textWidth = document.textWidth();
+    m_revision = document.revision();
+    m_height = ScriptView::documentHeight(document);
+    m_map = std::move(map);
+    m_sections = std::move(sections);
+    m_unannounced = true;
 }
 
 double ReadingPace::readingLineOffset() const
@@ -49,24 +80,22 @@ void ReadingPace::refresh()
     const int revision = document ? document->revision() : -1;
     const double height = m_view.documentHeight();
     if (document == m_document && textWidth == m_textWidth && revision == m_revision &&
-        height == m_height)
+        height == m_height) {
+        if (m_unannounced) {
+            m_unannounced = false;
+            emit changed();
+            followReadingLine();
+        }
         return;
+    }
+    m_unannounced = false;
     m_document = document;
     m_textWidth = textWidth;
     m_revision = revision;
     m_height = height;
-    if (document && m_provided && document == m_providedDocument && textWidth == m_providedWidth)
-        m_map = *m_provided;
-    else
-        m_map = document ? PaceMap::fromDocument(*document, ScriptView::verticalInset) : PaceMap();
-    m_provided.reset();
-    m_providedDocument = nullptr;
+    m_map = document ? PaceMap::fromDocument(*document, ScriptView::verticalInset) : PaceMap();
+    m_sections = document ? ScriptSections::fromDocument(*document, ScriptView::verticalInset)
+                          : ScriptSections();
     emit changed();
-}
-
-void ReadingPace::provide(const QTextDocument *document, std::shared_ptr<const PaceMap> map)
-{
-    m_providedDocument = document;
-    m_providedWidth = document ? document->textWidth() : -1;
-    m_provided = std::move(map);
+    followReadingLine();
 }

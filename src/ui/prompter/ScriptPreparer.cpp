@@ -17,6 +17,12 @@
 
 namespace {
 
+void mapWordsAndHeadings(ScriptPreparer::Result &result)
+{
+    result.paceMap = PaceMap::fromDocument(*result.document, ScriptView::verticalInset);
+    result.sections = ScriptSections::fromDocument(*result.document, ScriptView::verticalInset);
+}
+
 // Two centred lines, the first pushed down so that the pair sits in the middle of the view.
 void fillPlaceholder(QTextDocument &document, double viewHeight)
 {
@@ -407,8 +413,7 @@ void ScriptPreparer::run(const std::shared_ptr<State> &state, ScriptPreparer *ow
             result.generation = generation;
             // Rendered here, so that the view's first frame of the new text renders nothing.
             renderStrips(result, shownPosition(result, state->position));
-            result.paceMap = std::make_shared<const PaceMap>(
-                PaceMap::fromDocument(*result.document, ScriptView::verticalInset));
+            mapWordsAndHeadings(result);
             post(*state, owner, std::move(result));
         };
         std::optional<Result> result = build(job->second, superseded, handOver, &styled);

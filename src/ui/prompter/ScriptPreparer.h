@@ -2,6 +2,7 @@
 
 #include "ui/prompter/PaceMap.h"
 #include "ui/prompter/ScriptAnchor.h"
+#include "ui/prompter/ScriptSections.h"
 #include "ui/prompter/ScriptView.h"
 
 #include <QColor>
@@ -21,8 +22,9 @@ class QTextDocument;
 class QThread;
 
 // Prepares the prompter's scripts on a thread of its own: Markdown rendering, word count,
-// document build and layout, once per text. The main thread only swaps in the finished,
-// laid-out document, so no script, however large or odd, holds up the window.
+// document build and layout, and where its words and headings lie, once per text. The main thread
+// only swaps in the finished, laid-out document, so no script, however large or odd, holds up the
+// window.
 //
 // A long text first comes as a preview: a document of its first paragraphs, enough to fill the
 // view a few times over from the scroll position, laid out exactly as the start of the whole
@@ -105,8 +107,9 @@ public:
         double estimatedDocumentHeight = 0;
         // The strips the view shows first, at the scroll position it had when they were made.
         StripCache::Strips strips;
-        // Where the document's words lie, built with it (ReadingPace::provide).
-        std::shared_ptr<const PaceMap> paceMap;
+        // Where the document's words and headings lie, as laid out (ReadingPace::adopt()).
+        PaceMap paceMap;
+        ScriptSections sections;
     };
 
     // A text shorter than this never comes as a preview (UTF-16 units of the rendered text).

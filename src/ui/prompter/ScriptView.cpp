@@ -193,7 +193,7 @@ double ScriptView::maximumScrollPosition() const
 
 void ScriptView::setScrollPosition(double position)
 {
-    const double clamped = std::clamp(position, 0.0, maximumScrollPosition());
+    const double clamped = std::clamp(position, 0.0, scrollLimit());
     if (clamped == m_position)
         return;
     m_position = clamped;
@@ -201,9 +201,18 @@ void ScriptView::setScrollPosition(double position)
     emit scrollPositionChanged(m_position);
 }
 
+void ScriptView::setScrollEnd(double position)
+{
+    const double end = std::isfinite(position) ? std::max(position, 0.0) : 0.0;
+    if (end == m_scrollEnd)
+        return;
+    m_scrollEnd = end;
+    syncRange();
+}
+
 void ScriptView::syncRange()
 {
-    const double maximum = maximumScrollPosition();
+    const double maximum = scrollLimit();
     if (maximum != m_lastMaximum) {
         m_lastMaximum = maximum;
         emit scrollRangeChanged(maximum);

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -91,10 +92,16 @@ public:
 
     // Distance in points from the document's top to the view's top; 0 at the beginning.
     double scrollPosition() const { return m_position; }
-    // Clamped to [0, maximumScrollPosition()].
+    // Clamped to [0, scrollLimit()].
     void setScrollPosition(double position);
-    // max(documentHeight() − view height, 0).
+    // max(documentHeight() − view height, 0): the document's bottom at the view's bottom.
     double maximumScrollPosition() const;
+    // How far the text may move: maximumScrollPosition(), or the scroll end where that is
+    // further.
+    double scrollLimit() const { return std::max(maximumScrollPosition(), m_scrollEnd); }
+    // Lets the text move on past maximumScrollPosition() up to `position` (the last line at
+    // the reading line, say); 0 for none.
+    void setScrollEnd(double position);
     // The laid-out text plus the vertical insets; 0 without a document.
     double documentHeight() const;
     // What documentHeight() is for `document` as laid out now.
@@ -114,8 +121,8 @@ public:
 
 signals:
     void scrollPositionChanged(double position);
-    // The document's height or the view's height changed.
-    void scrollRangeChanged(double maximumPosition);
+    // The document's height, the view's height or the scroll end changed.
+    void scrollRangeChanged(double scrollLimit);
     // A plain wheel or trackpad gesture moved the text (not the auto-scroll).
     void userScrolled();
     // The document shown is laid out at another width than the view's and too long to lay out
@@ -168,6 +175,7 @@ private:
     QColor m_background{Qt::black};
     double m_position = 0;
     double m_lastMaximum = 0;
+    double m_scrollEnd = 0;
     StripCache m_strips;
     // Renders the strips around the last painted view ahead, while the event loop is idle.
     QTimer m_prefetch;

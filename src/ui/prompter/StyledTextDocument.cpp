@@ -102,6 +102,9 @@ QTextBlockFormat StyledTextDocument::blockFormat(const ParagraphStyle &style)
     format.setRightMargin(style.tailIndent < 0 ? -style.tailIndent : 0);
     format.setTopMargin(style.paragraphSpacingBefore);
     format.setBottomMargin(style.paragraphSpacing);
+    // Changes nothing on screen; it is how the sections are found in the laid-out document.
+    if (style.headingLevel > 0)
+        format.setHeadingLevel(style.headingLevel);
     switch (style.alignment) {
     case ParagraphStyle::Alignment::Natural:
         break;

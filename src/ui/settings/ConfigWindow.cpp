@@ -6,6 +6,7 @@
 #include "ui/settings/AccessibilitySection.h"
 #include "ui/settings/DisplaySection.h"
 #include "ui/settings/IntegrationsSection.h"
+#include "ui/settings/ReadingSection.h"
 #include "ui/settings/RemoteSection.h"
 #include "ui/settings/SettingsRows.h"
 #include "ui/settings/ShortcutsSection.h"
@@ -20,6 +21,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -47,6 +50,8 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
     m_accessibility = new AccessibilitySection;
     m_startup = new StartupSection;
     m_remote = new RemoteSection(m_settings);
+    m_reading = new ReadingSection(m_settings);
+    connect(m_reading, &ReadingSection::settingsEdited, this, &ConfigWindow::onSettingsChanged);
     m_voice = new VoiceSection(m_settings);
     m_notePicker = new NotePicker(this);
     setupUI();
@@ -113,8 +118,42 @@ void ConfigWindow::setupUI()
     // The column is exactly as large as its rows, and follows rows that hide; the window
     // follows the column (fitToContent).
     column->setSizeConstraint(QLayout::SetFixedSize);
-    const auto add = [column](QWidget *widget) { column->addWidget(widget, 0, Qt::AlignLeft); };
+    // Two pages of one size: the written sections, and what helps while reading with every
+    // key. The window then fits below the prompter on a laptop's screen without scrolling.
+    m_tabs = new QTabBar;
+    m_tabs->setObjectName(QStringLiteral("config_tabs"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->setDrawBase(false);
+    m_tabs->setExpanding(false);
+    m_tabs->setFont(Theme::systemFont(12));
+    // Tab goes through the page's controls from its first, as on a single page; Ctrl+Tab and
+    // Ctrl+Shift+Tab turn the page.
+    m_tabs->setFocusPolicy(Qt::NoFocus);
+    for (const QKeySequence &keys :
+         {QKeySequence(QKeySequence::NextChild), QKeySequence(QKeySequence::PreviousChild)}) {
+        auto *turn = new QShortcut(keys, this);
+        turn->setContext(Qt::WindowShortcut);
+        connect(turn, &QShortcut::activated, this, [this] {
+            m_tabs->setCurrentIndex((m_tabs->currentIndex() + 1) % m_tabs->count());
+        });
+    }
+    column->addWidget(m_tabs, 0, Qt::AlignLeft);
+    auto *pages = new QStackedWidget;
+    pages->setObjectName(QStringLiteral("config_pages"));
+    column->addWidget(pages, 0, Qt::AlignLeft);
+    connect(m_tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
+    const auto page = [this, pages](const QString &title) {
+        auto *widget = new QWidget;
+        auto *layout = new QVBoxLayout(widget);
+        layout->setContentsMargins(0, 2, 0, 0);
+        layout->setSpacing(10);
+        layout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        pages->addWidget(widget);
+        m_tabs->addTab(title);
+        return [layout](QWidget *row) { layout->addWidget(row, 0, Qt::AlignLeft); };
+    };
 
+    const auto add = page(QStringLiteral("General"));
     add(makeSectionHeader(QStringLiteral("Enabled Integrations")));
     add(m_integrations);
     add(makeSeparator());
@@ -123,14 +162,19 @@ void ConfigWindow::setupUI()
     add(makeSeparator());
     add(makeSectionHeader(QStringLiteral("Display")));
     add(m_display);
-    add(m_voice);
     add(makeSeparator());
-    add(makeSectionHeader(QStringLiteral("Shortcuts")));
-    add(new ShortcutsSection(m_remote));
     add(m_accessibility);
     // The permission is also looked at whenever the window becomes active (changeEvent).
     add(makeSeparator());
     add(m_startup);
+
+    const auto addReading = page(QStringLiteral("Reading && Keys"));
+    addReading(makeSectionHeader(QStringLiteral("Reading")));
+    addReading(m_reading);
+    addReading(m_voice);
+    addReading(makeSeparator());
+    addReading(makeSectionHeader(QStringLiteral("Shortcuts")));
+    addReading(new ShortcutsSection(m_remote));
 
     m_scrollArea = new QScrollArea;
     m_scrollArea->setObjectName(QStringLiteral("config_scrollArea"));
@@ -254,6 +298,7 @@ void ConfigWindow::refreshUI()
     m_voice->refresh();
     m_integrations->refresh();
     m_remote->refresh();
+    m_reading->refresh();
     m_source->rebuildSourcePopup();
     rebuildScreenPopup();
     updateAccessibilityStatus();

@@ -17,6 +17,8 @@
 class AccessibilitySection;
 class AppSettings;
 class DisplaySection;
+class QTabBar;
+class ReadingSection;
 class IntegrationsSection;
 class QScrollArea;
 class RemoteSection;
@@ -111,6 +113,8 @@ private:
     IntegrationsSection *m_integrations = nullptr;
     SourceSection *m_source = nullptr;
     DisplaySection *m_display = nullptr;
+    ReadingSection *m_reading = nullptr;
+    QTabBar *m_tabs = nullptr;
     AccessibilitySection *m_accessibility = nullptr;
     StartupSection *m_startup = nullptr;
     RemoteSection *m_remote = nullptr;

@@ -32,6 +32,7 @@ ShortcutsSection::ShortcutsSection(QWidget *anyAppSwitch, QWidget *parent)
     };
 
     addShortcut(QStringLiteral("Ctrl + V"), QStringLiteral("Paste content"));
+    addShortcut(QStringLiteral("Ctrl + \u2191 / \u2193"), QStringLiteral("Scroll up or down"));
     layout->setRowMinimumHeight(row++, 6);
     layout->addWidget(Theme::makeLabel(QStringLiteral("Works from any app:"), Theme::systemFont(10),
                                        Theme::tertiaryLabel()),
@@ -43,6 +44,15 @@ ShortcutsSection::ShortcutsSection(QWidget *anyAppSwitch, QWidget *parent)
     addShortcut(QStringLiteral("Ctrl + Scroll"), QStringLiteral("Scroll up or down"));
     addShortcut(QStringLiteral("Ctrl + Scroll click"), QStringLiteral("Toggle auto-scroll"));
     addShortcut(QStringLiteral("Ctrl + Right click"), QStringLiteral("Toggle auto-scroll"));
+    addShortcut(QStringLiteral("Ctrl + Tilt wheel"), QStringLiteral("Faster / slower"));
+    // The family of keys that no application uses, by its last key.
+    layout->addWidget(Theme::makeLabel(QStringLiteral("With Ctrl+Shift+Super held:"),
+                                       Theme::systemFont(10), Theme::tertiaryLabel()),
+                      row++, 0, 1, 3, Qt::AlignLeft);
+    addShortcut(QStringLiteral("T"), QStringLiteral("Toggle auto-scroll"));
+    addShortcut(QStringLiteral("\u2191 / \u2193"), QStringLiteral("Faster / slower"));
+    addShortcut(QStringLiteral("\u2192 / \u2190"), QStringLiteral("Next / previous section"));
+    addShortcut(QStringLiteral("Home"), QStringLiteral("Back to the start"));
     // The keys take what the arrows and descriptions leave of the column (170 would not leave
     // room for "Toggle auto-scroll"), right-aligned against the arrows.
     layout->setColumnStretch(0, 1);

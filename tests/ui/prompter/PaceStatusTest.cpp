@@ -20,3 +20,10 @@ TEST(PaceStatus, PaceAndTimeLeftRoundedUpToTheSecond)
     for (const auto &c : cases)
         EXPECT_EQ(PaceStatus::text(c.pace, c.seconds).toStdString(), c.text) << c.seconds;
 }
+
+TEST(PaceStatus, TheSpeakingTimeComesFirstInWholeSecondsGone)
+{
+    EXPECT_EQ(PaceStatus::text(140, 192, 42.9).toStdString(), "0:42 · 140 wpm · 3:12 left");
+    EXPECT_EQ(PaceStatus::text(140, 0, 0).toStdString(), "0:00 · 140 wpm · 0:00 left");
+    EXPECT_EQ(PaceStatus::text(100, 60, 3661).toStdString(), "1:01:01 · 100 wpm · 1:00 left");
+}

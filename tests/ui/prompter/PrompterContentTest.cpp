@@ -1,4 +1,5 @@
 #include "ui/prompter/PrompterWindow.h"
+#include "ui/prompter/ReadingPace.h"
 
 #include "scroll/AutoScrollController.h"
 #include "scroll/AutoScroller.h"
@@ -297,8 +298,11 @@ TEST_F(PrompterContentTest, ReadingTimeIsAtTheSpeedAutoScrollRunsAt)
 TEST_F(PrompterContentTest, PerformScrollStaysWithinTheDocument)
 {
     show(longScript(80));
-    const double end = view().maximumScrollPosition();
-    ASSERT_GT(end, 100);
+    // Past the document's bottom at the view's bottom: up to the last line at the reading line.
+    const double end = view().scrollLimit();
+    ASSERT_GT(end, view().maximumScrollPosition() + 100);
+    const ReadingPace &pace = *window->readingPace();
+    EXPECT_DOUBLE_EQ(end, pace.map().lastWordBottom() - pace.readingLineOffset());
 
     window->performScroll(40);
     EXPECT_EQ(view().scrollPosition(), 0);

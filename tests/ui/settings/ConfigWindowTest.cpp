@@ -32,6 +32,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTabBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -162,25 +163,32 @@ TEST(ConfigWindow, NothingIsClippedInAnyStateOfTheColumn)
         });
         f.window->show();
         const QRect inside = f.window->rect();
-        for (QWidget *widget : f.window->findChildren<QWidget *>()) {
-            if (!widget->isVisible() || widget->isWindow())
-                continue;
-            const QRect box(widget->mapTo(f.window.get(), QPoint(0, 0)), widget->size());
-            EXPECT_TRUE(inside.contains(box)) << widget->metaObject()->className();
-            if (auto *label = qobject_cast<QLabel *>(widget); label && !label->text().isEmpty()) {
-                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
-            }
-            if (auto *button = qobject_cast<QPushButton *>(widget)) {
-                EXPECT_GE(button->width(), button->sizeHint().width())
-                    << button->text().toStdString();
-            }
-            // Neighbours in a row or grid never overlap.
-            for (QObject *object : widget->parentWidget()->children()) {
-                auto *sibling = qobject_cast<QWidget *>(object);
-                if (sibling && sibling != widget && sibling->isVisible() && !sibling->isWindow()) {
-                    EXPECT_FALSE(sibling->geometry().intersects(widget->geometry()))
-                        << widget->metaObject()->className() << " and "
-                        << sibling->metaObject()->className();
+        // Both pages, each as it shows.
+        for (int page : {0, 1}) {
+            f.child<QTabBar>("config_tabs")->setCurrentIndex(page);
+            for (QWidget *widget : f.window->findChildren<QWidget *>()) {
+                if (!widget->isVisible() || widget->isWindow())
+                    continue;
+                const QRect box(widget->mapTo(f.window.get(), QPoint(0, 0)), widget->size());
+                EXPECT_TRUE(inside.contains(box)) << widget->metaObject()->className();
+                if (auto *label = qobject_cast<QLabel *>(widget);
+                    label && !label->text().isEmpty()) {
+                    EXPECT_GE(label->width(), label->sizeHint().width())
+                        << label->text().toStdString();
+                }
+                if (auto *button = qobject_cast<QPushButton *>(widget)) {
+                    EXPECT_GE(button->width(), button->sizeHint().width())
+                        << button->text().toStdString();
+                }
+                // Neighbours in a row or grid never overlap.
+                for (QObject *object : widget->parentWidget()->children()) {
+                    auto *sibling = qobject_cast<QWidget *>(object);
+                    if (sibling && sibling != widget && sibling->isVisible() &&
+                        !sibling->isWindow()) {
+                        EXPECT_FALSE(sibling->geometry().intersects(widget->geometry()))
+                            << widget->metaObject()->className() << " and "
+                            << sibling->metaObject()->className();
+                    }
                 }
             }
         }
@@ -723,19 +731,34 @@ TEST(ConfigWindow, TabVisitsTheControlsTopToBottom)
     f.window->refreshUI();
     f.window->show();
     PermissionManager::setTrustCheckForTesting({});
-    QStringList order;
     QWidget *start = f.window.get();
-    for (QWidget *w = start->nextInFocusChain(); w != start; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
-            order << w->objectName();
-    }
-    EXPECT_EQ(order,
-              (QStringList{"config_obsidianToggle", "config_obsidianConfigButton",
-                           "config_sourcePopup", "config_screenPopup", "config_widthSlider",
-                           "config_heightSlider", "config_fontSlider", "config_xOffsetSlider",
-                           "config_tickFactorPopup", "config_voiceInputPopup",
-                           "config_followVoiceToggle", "config_presenterRemoteToggle",
-                           "config_accessibilityFixButton", "config_autostartToggle"}));
+    const auto visited = [start] {
+        QStringList order;
+        for (QWidget *w = start->nextInFocusChain(); w != start; w = w->nextInFocusChain()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+                order << w->objectName();
+        }
+        return order;
+    };
+    EXPECT_EQ(
+        visited(),
+        (QStringList{"config_obsidianToggle", "config_obsidianConfigButton", "config_sourcePopup",
+                     "config_screenPopup", "config_widthSlider", "config_heightSlider",
+                     "config_fontSlider", "config_xOffsetSlider", "config_tickFactorPopup",
+                     "config_accessibilityFixButton", "config_autostartToggle"}));
+
+    // Ctrl+Tab turns to the second page: the reading rows, top to bottom.
+    QApplication::setActiveWindow(f.window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.window.get()));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.window.get(),
+                    Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(f.child<QTabBar>("config_tabs")->currentIndex(), 1);
+    EXPECT_EQ(
+        visited(),
+        (QStringList{"config_wordsPerMinute", "qt_spinbox_lineedit", "config_paceInWordsToggle",
+                     "config_paceKeysToggle", "config_paceWheelToggle", "config_sectionKeysToggle",
+                     "config_countdownToggle", "config_readingLineToggle", "config_voiceInputPopup",
+                     "config_followVoiceToggle", "config_presenterRemoteToggle"}));
 }
 
 TEST(ConfigWindow, PlacedWhereThePrompterLeavesItSeenAndScrollingOnAShortScreen)

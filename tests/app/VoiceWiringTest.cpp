@@ -17,9 +17,11 @@
 
 #include "support/Wait.h"
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -209,6 +211,19 @@ TEST_F(VoiceWiring, AMoveToASectionReseatsTheFollowerWhereTheTextArrives)
                      true);
     runFor(link, 2);
     EXPECT_GT(view().scrollPosition(), arrived);
+}
+
+TEST_F(VoiceWiring, TheMicrophonesAreListedOnlyWhereTheSettingsShowThem)
+{
+    launch();
+    EXPECT_TRUE(microphones.empty()) << "a launch asked the sound server for its microphones";
+    delegate->showConfig();
+    EXPECT_TRUE(microphones.empty()) << "the voice row is on the second page";
+    delegate->configWindow()->findChild<QTabBar *>("config_tabs")->setCurrentIndex(1);
+    ASSERT_EQ(microphones.size(), 1u);
+    auto *popup = delegate->configWindow()->findChild<QComboBox *>("config_voiceInputPopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(popup->findText("Test microphone"), -1);
 }
 
 TEST_F(VoiceWiring, AFailureIsOneLineInThePrompterAndAutoScrollStillWorks)

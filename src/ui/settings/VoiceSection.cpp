@@ -68,7 +68,7 @@ void VoiceSection::rebuildDevicePopup()
     m_devicePopup->addItem(QStringLiteral("Default"), QByteArray());
     const QByteArray chosen = m_settings.voiceInputDevice.toUtf8();
     bool listed = chosen.isEmpty();
-    if (m_lister) {
+    if (m_lister && isVisible()) {
         for (const AudioInput::Device &device : m_lister()) {
             m_devicePopup->addItem(device.description, device.id);
             listed = listed || device.id == chosen;
@@ -79,6 +79,12 @@ void VoiceSection::rebuildDevicePopup()
         m_devicePopup->addItem(QStringLiteral("%1 (absent)").arg(m_settings.voiceInputDevice),
                                chosen);
     m_devicePopup->setCurrentIndex(std::max(m_devicePopup->findData(chosen), 0));
+}
+
+void VoiceSection::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    rebuildDevicePopup();
 }
 
 void VoiceSection::deviceChosen(int index)

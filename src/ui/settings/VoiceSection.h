@@ -33,7 +33,12 @@ signals:
     // The user chose another microphone.
     void voiceSettingsEdited();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    // The microphones are asked for only while the row shows: asking opens a connection to
+    // the sound server, which a launch with the settings closed has no need of.
     void rebuildDevicePopup();
     void deviceChosen(int index);
 

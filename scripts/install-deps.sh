@@ -11,6 +11,12 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libicu-dev nlohmann-json3-dev libxcb1-dev libxcb-keysyms1-dev libxcb-shm0-dev
   # key presses for the paired benchmarks (bench/paired_probe.cpp)
   libxcb-xtest0-dev
+  # following the speaker's voice: recognition, its English model, audio capture
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us qt6-multimedia-dev
+  # test speech, and pronunciations for words the model's dictionary lacks
+  espeak-ng
+  # a private sound server with a test microphone for the voice tests
+  pulseaudio pulseaudio-utils
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # fonts the prompter is designed with (DejaVu alone has no Medium face)

@@ -6,6 +6,7 @@
 #include "app/ReadingSession.h"
 #include "app/StatusItem.h"
 #include "app/UsageRecorder.h"
+#include "app/VoiceControl.h"
 #include "base/StandardOutput.h"
 #include "platform/BundleInfo.h"
 #include "platform/GlobalInput.h"
@@ -64,8 +65,11 @@ AppDelegate::AppDelegate(QObject *parent)
     connect(
         m_globalInput.get(), &GlobalInput::controlScrolled, this,
         [this](double lineDelta) {
-            if (m_prompterWindow)
-                m_prompterWindow->performScroll(lineDelta * shortcutScrollMultiplier);
+            if (!m_prompterWindow)
+                return;
+            m_prompterWindow->performScroll(lineDelta * shortcutScrollMultiplier);
+            if (m_voice)
+                m_voice->movedByHand();
         },
         Qt::QueuedConnection);
     connect(m_globalInput.get(), &GlobalInput::controlClicked, this, &AppDelegate::toggleScroll,
@@ -100,8 +104,10 @@ AppDelegate::~AppDelegate()
     m_globalInput.reset();
     m_statusItem.reset();
     // Auto-scroll's engine and the sources call back into objects owned here: they and the
-    // windows go first, while the settings they refer to still exist.
+    // windows go first, while the settings they refer to still exist. The voice follower is
+    // auto-scroll's source and goes before it; the microphone closes with it.
     m_readingSession.reset();
+    m_voice.reset();
     m_autoScroll.reset();
     delete m_onboardingWindow;
     m_configWindow.reset();
@@ -153,6 +159,8 @@ void AppDelegate::applicationDidFinishLaunching()
 
     setupAutoScroll();
     createConfigWindow();
+    m_voice = std::make_unique<VoiceControl>(*m_settings, *m_prompterWindow, *m_autoScroll,
+                                             *m_configWindow);
     connectPrompterControls();
     setupStatusItem();
 
@@ -510,15 +518,17 @@ bool AppDelegate::globalGesturesHeld() const
 
 bool AppDelegate::handleKeyDown(const QKeyEvent &event)
 {
-    switch (shortcutFor(event)) {
+    const Shortcut shortcut = shortcutFor(event);
+    switch (shortcut) {
     case Shortcut::paste:
         pasteIntoPrompter();
         return true;
     case Shortcut::scrollUp:
-        m_prompterWindow->performScroll(shortcutScrollStep);
-        return true;
     case Shortcut::scrollDown:
-        m_prompterWindow->performScroll(-shortcutScrollStep);
+        m_prompterWindow->performScroll(shortcut == Shortcut::scrollUp ? shortcutScrollStep
+                                                                       : -shortcutScrollStep);
+        if (m_voice)
+            m_voice->movedByHand();
         return true;
     case Shortcut::toggleScroll:
         toggleScroll();

@@ -28,6 +28,7 @@ class ScreenManager;
 class SourceManager;
 class StatusItem;
 class UsageRecorder;
+class VoiceControl;
 
 // The root object of the program: owns the settings, the screen manager, the source manager and
 // the windows, and builds and connects everything when launching has finished.
@@ -53,6 +54,8 @@ public:
     // Auto-scroll of the prompter, once launching has made the prompter.
     AutoScrollController *autoScroll() const { return m_autoScroll.get(); }
     ConfigWindow *configWindow() const { return m_configWindow.get(); }
+    // Following the voice, once launching has made the prompter.
+    VoiceControl *voiceControl() const { return m_voice.get(); }
     AppSettings &settings() const { return *m_settings; }
     ScreenManager &screenManager() const { return *m_screenManager; }
     PermissionManager &permissionManager() const { return *m_permissionManager; }
@@ -169,6 +172,7 @@ private:
     std::unique_ptr<AutoScrollController> m_autoScroll;
     std::unique_ptr<ReadingSession> m_readingSession;
     std::unique_ptr<ConfigWindow> m_configWindow;
+    std::unique_ptr<VoiceControl> m_voice;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<ScreenManager> m_screenManager;
     std::unique_ptr<PermissionManager> m_permissionManager;

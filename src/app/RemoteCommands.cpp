@@ -64,6 +64,8 @@ void RemoteCommands::addOptions(QCommandLineParser &parser)
             option.setValueName(QStringLiteral("words"));
         else if (command.argument == Argument::script)
             option.setValueName(QStringLiteral("file"));
+        else if (command.argument == Argument::onOff)
+            option.setValueName(QStringLiteral("on|off"));
         parser.addOption(option);
     }
 }
@@ -152,6 +154,13 @@ int RemoteCommands::run(const QCommandLineParser &parser)
             return refused;
         }
         request.script = std::move(*script);
+    } else if (chosen->argument == Argument::onOff) {
+        if (value != QLatin1String("on") && value != QLatin1String("off")) {
+            printError(QStringLiteral("--%1 takes on or off, not \"%2\"")
+                           .arg(QString::fromLatin1(chosen->word), value));
+            return wrongUse;
+        }
+        request.on = value == QLatin1String("on");
     }
 
     const QString socket = SingleInstance::sessionName();

@@ -2,10 +2,12 @@
 
 #include "app/AppDelegate.h"
 #include "app/ReadingSession.h"
+#include "app/VoiceControl.h"
 #include "platform/GlobalInput.h"
 #include "scroll/AutoScrollController.h"
 #include "settings/AppSettings.h"
 #include "ui/prompter/PrompterWindow.h"
+#include "voice/VoiceModel.h"
 
 #include <nlohmann/json.hpp>
 
@@ -106,6 +108,8 @@ RemoteReply RemoteControl::handle(const RemoteRequest &request)
             return RemoteReply::refusal(QStringLiteral("the script is empty; nothing was loaded"));
         m_delegate.loadScript(request.script);
         break;
+    case Command::follow:
+        return follow(request.on);
     case Command::status:
         return RemoteReply::success(QString::fromUtf8(status()));
     }
@@ -144,7 +148,25 @@ QByteArray RemoteControl::status() const
     state["source"] = rawValue(settings.activeSourceType).toStdString();
     state["visible"] = prompter && prompter->isVisible();
     state["collapsed"] = prompter && prompter->isCollapsed();
+    state["following"] = settings.followVoice;
     return QByteArray::fromStdString(state.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+RemoteReply RemoteControl::follow(bool on)
+{
+    VoiceControl *voice = m_delegate.voiceControl();
+    if (!voice)
+        return RemoteReply::refusal(QStringLiteral("Cuebrow is still starting; try again"));
+    // Without a model it could never listen: refused, and the switch stays as it was, so that a
+    // script is not told it follows when it cannot. What goes wrong later (the microphone, a
+    // script the model cannot read) shows in the prompter and the log, as for the button.
+    if (on) {
+        const VoiceModel model = VoiceModel::find(m_delegate.settings().voiceModelFolder);
+        if (!model.isUsable())
+            return RemoteReply::refusal(model.problem);
+    }
+    voice->setOn(on);
+    return RemoteReply::success();
 }
 
 bool RemoteControl::isCountingDown() const

@@ -20,7 +20,8 @@ public:
     RemoteReply handle(const RemoteRequest &request);
     // One line of JSON: running, pace (words per minute, null while the speed is the rate's),
     // position (a fraction of the way through), section (null without one), timeLeft (whole
-    // seconds, null without a script), source, visible, collapsed.
+    // seconds, null without a script), source, visible, collapsed, following (the switch of
+    // following the voice).
     QByteArray status() const;
 
     // Page Down: the next section, or the start of auto-scroll when stopped at the top.
@@ -30,6 +31,7 @@ public:
     void presenterBlank();
 
 private:
+    RemoteReply follow(bool on);
     bool atTheTop() const;
     bool isCountingDown() const;
 

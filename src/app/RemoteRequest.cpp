@@ -10,7 +10,7 @@ namespace {
 using Command = RemoteRequest::Command;
 using Argument = RemoteRequest::Argument;
 
-constexpr std::array<RemoteRequest::CommandInfo, 15> table{{
+constexpr std::array<RemoteRequest::CommandInfo, 16> table{{
     {Command::toggle, "toggle", Argument::none, "Starts auto-scroll, or stops it when it runs."},
     {Command::start, "start", Argument::none, "Starts auto-scroll."},
     {Command::stop, "stop", Argument::none, "Stops auto-scroll."},
@@ -26,6 +26,8 @@ constexpr std::array<RemoteRequest::CommandInfo, 15> table{{
     {Command::expand, "expand", Argument::none, "Expands the collapsed prompter."},
     {Command::load, "load", Argument::script,
      "Makes the text of <file> (- for standard input, at most 8 MiB) the pasted script."},
+    {Command::follow, "follow", Argument::onOff,
+     "Turns following your voice on or off (the microphone opens or closes)."},
     {Command::status, "status", Argument::none, "Prints the prompter's state as one line of JSON."},
 }};
 
@@ -75,6 +77,9 @@ QByteArray RemoteRequest::encode() const
         break;
     case Argument::script:
         line += ' ' + script.toUtf8().toBase64();
+        break;
+    case Argument::onOff:
+        line += on ? " on" : " off";
         break;
     }
     return line + '\n';
@@ -148,6 +153,11 @@ RemoteRequest::Parsed RemoteRequest::parse(QByteArrayView line)
             return refused(Fault::badArgument, QStringLiteral("the script is not UTF-8 text"));
         break;
     }
+    case Argument::onOff:
+        if (argument != "on" && argument != "off")
+            return refused(Fault::badArgument, QStringLiteral("%1 takes on or off").arg(name));
+        request.on = argument == "on";
+        break;
     }
     return {std::move(request), Fault::none, {}};
 }

@@ -28,14 +28,16 @@ struct RemoteRequest
         previousSection,
         top,
         load,
+        follow,
         status,
     };
-    // What follows the command's word. A command with a word of its own (on or off, say) adds a
-    // kind here and its parsing in parse().
+    // What follows the command's word. A command with a word of its own adds a kind here and its
+    // parsing in parse().
     enum class Argument {
         none,
         number, // a whole number, such as words per minute
         script, // the script's UTF-8 text, in base64 so that the line stays one line
+        onOff,  // "on" or "off"
     };
     struct CommandInfo
     {
@@ -60,6 +62,7 @@ struct RemoteRequest
     Command command = Command::status;
     int number = 0;
     QString script;
+    bool on = false;
 
     // The line, line feed included.
     QByteArray encode() const;

@@ -1,5 +1,6 @@
 #include "scroll/AutoScrollController.h"
 
+#include "scroll/FollowSource.h"
 #include "scroll/PaceSource.h"
 #include "settings/AppSettings.h"
 
@@ -65,8 +66,9 @@ void AutoScrollController::toggle()
         }
         updateSpeed();
         m_engine->start();
-    } else if (!m_glide) {
-        // A glide under way runs on the engine until it arrives, and stops it then.
+    } else if (!m_glide && !m_followSource) {
+        // A glide under way runs on the engine until it arrives, and stops it then; following
+        // the voice keeps it running.
         m_engine->stop();
     }
     m_settings.save();
@@ -75,6 +77,8 @@ void AutoScrollController::toggle()
 
 double AutoScrollController::currentSpeed() const
 {
+    if (m_followSource)
+        return m_followSource->followSpeed();
     if (!m_settings.paceInWordsPerMinute)
         return pointsPerSecond(m_settings.scrollSpeed, m_settings.scrollRate);
     return m_paceSource ? m_paceSource->pointsPerSecond(m_settings.wordsPerMinute) : 0.0;
@@ -102,12 +106,25 @@ void AutoScrollController::engineStepped(double deltaY)
     if (m_dropGlideSteps)
         return;
     // Steps queued before auto-scroll was switched off arrive late and are dropped.
-    if (!m_settings.autoScrollEnabled)
+    if (!m_settings.autoScrollEnabled && !m_followSource)
         return;
     emit scrollRequested(deltaY);
-    // The step has moved the script: the next ones keep the pace at its new reading line.
-    if (m_settings.paceInWordsPerMinute)
+    // The step has moved the script: the next ones keep the pace at its new reading line, or
+    // follow the source from where the script is now.
+    if (m_settings.paceInWordsPerMinute || m_followSource)
         updateSpeed();
+}
+
+void AutoScrollController::setFollowSource(const FollowSource *source)
+{
+    if (source == m_followSource)
+        return;
+    m_followSource = source;
+    updateSpeed();
+    if (m_followSource)
+        m_engine->start();
+    else if (!m_settings.autoScrollEnabled && !m_glide)
+        m_engine->stop();
 }
 
 void AutoScrollController::setPaceSource(const PaceSource *source)
@@ -204,9 +221,9 @@ void AutoScrollController::advanceGlide(double seconds)
     const bool arrived = t >= 1;
     if (arrived) {
         m_glide.reset();
-        // Back to auto-scroll's own speed, or to rest where it is off.
+        // Back to auto-scroll's own speed or the voice's, or to rest where neither runs.
         updateSpeed();
-        if (!m_settings.autoScrollEnabled)
+        if (!m_settings.autoScrollEnabled && !m_followSource)
             m_engine->stop();
         // Steps the engine made at the glide's speed may still wait in the queue, ahead of this
         // call: they are dropped, not taken as auto-scroll's.

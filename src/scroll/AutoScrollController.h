@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppSettings;
+class FollowSource;
 class PaceSource;
 
 // Owns the rules of auto-scroll on top of one engine: whether it runs (the settings'
@@ -82,6 +83,11 @@ public slots:
     void setPaceInWords(bool inWords);
     // The script or its layout changed: the speed follows at once.
     void followReadingLine() { updateSpeed(); }
+    // Not owned; must outlive the controller or be replaced first. Null ends following.
+    void setFollowSource(const FollowSource *source);
+    bool isFollowing() const { return m_followSource != nullptr; }
+    // The follow source's target moved: its speed is asked again.
+    void followTargetMoved() { updateSpeed(); }
 
 signals:
     void runningChanged(bool running);
@@ -112,6 +118,7 @@ private:
     std::unique_ptr<AutoScroller> m_engine;
     double m_pointsPerSecond = 0;
     const PaceSource *m_paceSource = nullptr;
+    const FollowSource *m_followSource = nullptr;
     std::optional<Glide> m_glide;
     bool m_dropGlideSteps = false;
 };

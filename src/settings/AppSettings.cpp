@@ -103,6 +103,8 @@ struct DecodedSettings
     std::optional<bool> paceShortcutsEnabled, paceWheelEnabled;
     std::optional<bool> presenterRemoteEnabled;
     std::optional<bool> sectionShortcutsEnabled, countdownEnabled, readingLineShown;
+    std::optional<bool> followVoice;
+    std::optional<QString> voiceInputDevice, voiceModelFolder;
 };
 
 DecodedSettings decodeSettings(const QByteArray &bytes)
@@ -179,6 +181,9 @@ DecodedSettings decodeSettings(const QByteArray &bytes)
     d.sectionShortcutsEnabled = readBool(root, "sectionShortcutsEnabled");
     d.countdownEnabled = readBool(root, "countdownEnabled");
     d.readingLineShown = readBool(root, "readingLineShown");
+    d.followVoice = readBool(root, "followVoice");
+    d.voiceInputDevice = readString(root, "voiceInputDevice");
+    d.voiceModelFolder = readString(root, "voiceModelFolder");
     return d;
 }
 
@@ -286,6 +291,9 @@ void AppSettings::loadSettings()
     sectionShortcutsEnabled = d.sectionShortcutsEnabled.value_or(sectionShortcutsEnabled);
     countdownEnabled = d.countdownEnabled.value_or(countdownEnabled);
     readingLineShown = d.readingLineShown.value_or(readingLineShown);
+    followVoice = d.followVoice.value_or(followVoice);
+    voiceInputDevice = d.voiceInputDevice.value_or(voiceInputDevice);
+    voiceModelFolder = d.voiceModelFolder.value_or(voiceModelFolder);
 
     if (scrollSpeed > 0)
         lastNonZeroScrollSpeed = scrollSpeed;
@@ -327,6 +335,9 @@ QByteArray AppSettings::encode() const
     root["sectionShortcutsEnabled"] = sectionShortcutsEnabled;
     root["countdownEnabled"] = countdownEnabled;
     root["readingLineShown"] = readingLineShown;
+    root["followVoice"] = followVoice;
+    root["voiceInputDevice"] = voiceInputDevice.toStdString();
+    root["voiceModelFolder"] = voiceModelFolder.toStdString();
     return QByteArray::fromStdString(root.dump(2));
 }
 

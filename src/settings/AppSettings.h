@@ -63,6 +63,12 @@ public:
     bool countdownEnabled = false;
     // A faint marker across the script at the reading line.
     bool readingLineShown = false;
+    // Whether the prompter follows the speaker's voice (the microphone is open while it does),
+    // the input it listens to (a sound server's device id; empty: the default one) and the
+    // speech model's folder (empty: the installed English model).
+    bool followVoice = false;
+    QString voiceInputDevice;
+    QString voiceModelFolder;
 
     static constexpr double maxScrollSpeed = 5;
     static constexpr int minWordsPerMinute = 60;

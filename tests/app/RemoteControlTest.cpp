@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/ReadingSession.h"
+#include "platform/fake/FakeAudioInput.h"
 #include "platform/fake/FakeDisplayLink.h"
 #include "platform/fake/FakeGlobalInput.h"
 #include "scroll/AutoScrollController.h"
@@ -11,6 +12,7 @@
 #include "ui/controls/ToggleSwitch.h"
 #include "ui/prompter/PrompterWindow.h"
 #include "ui/settings/ConfigWindow.h"
+#include "voice/fake/FakeSpeechRecogniser.h"
 
 #include "ShellTestSupport.h"
 
@@ -30,12 +32,13 @@ namespace {
 using Json = nlohmann::json;
 using Command = RemoteRequest::Command;
 
-RemoteRequest request(Command command, int number = 0, QString script = {})
+RemoteRequest request(Command command, int number = 0, QString script = {}, bool on = false)
 {
     RemoteRequest r;
     r.command = command;
     r.number = number;
     r.script = std::move(script);
+    r.on = on;
     return r;
 }
 
@@ -52,12 +55,31 @@ class RemoteControlTest : public testing::Test
 protected:
     explicit RemoteControlTest(const QByteArray &config = R"({"hasCompletedOnboarding": true})")
         : fakes(config)
-    {}
+    {
+        // Following the voice hears nothing here: a model of the script's words, a recogniser
+        // and a microphone that stay silent.
+        fakes.home.writeFile(QStringLiteral("model/acoustic/mdef"), QByteArray());
+        fakes.home.writeFile(QStringLiteral("model/words.dict"),
+                             "line L AY N\nof AH V\na AH\ntalk T AO K\nlong L AO NG\n"
+                             "enough IH N AH F\nto T UW\nscroll S K R OW L\nfor F AO R\n"
+                             "while W AY L\n");
+        SpeechRecogniser::setFactoryForTesting(
+            [](const VoiceModel &) { return std::make_unique<FakeSpeechRecogniser>(); });
+        AudioInput::setFactoryForTesting([] { return std::make_unique<FakeAudioInput>(); });
+    }
+    ~RemoteControlTest() override
+    {
+        remote.reset();
+        delegate.reset();
+        SpeechRecogniser::setFactoryForTesting({});
+        AudioInput::setFactoryForTesting({});
+    }
 
     void launch(const QString &text = script(120))
     {
         fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"), text.toUtf8());
         delegate = std::make_unique<AppDelegate>();
+        delegate->settings().voiceModelFolder = fakes.home.path() + QStringLiteral("/model");
         remote = std::make_unique<RemoteControl>(*delegate);
         delegate->applicationDidFinishLaunching();
         prompter = delegate->prompterWindow();
@@ -66,9 +88,9 @@ protected:
     {
         return testwait::until([&] { return prompter->scrollableHeight() > 300; });
     }
-    RemoteReply send(Command command, int number = 0, QString text = {})
+    RemoteReply send(Command command, int number = 0, QString text = {}, bool on = false)
     {
-        return remote->handle(request(command, number, std::move(text)));
+        return remote->handle(request(command, number, std::move(text), on));
     }
     Json status() { return Json::parse(remote->status().toStdString()); }
     Json config() const
@@ -94,6 +116,7 @@ TEST_F(RemoteControlTest, EachCommandChangesWhatItNames)
         Command command;
         int number;
         std::function<bool(const Json &config, const Json &status)> holds;
+        bool on = false;
     } steps[] = {
         {Command::start, 0,
          [](const Json &c, const Json &s) {
@@ -122,10 +145,21 @@ TEST_F(RemoteControlTest, EachCommandChangesWhatItNames)
         {Command::collapse, 0, [](const Json &, const Json &s) { return s["collapsed"] == true; }},
         {Command::collapse, 0, [](const Json &, const Json &s) { return s["collapsed"] == true; }},
         {Command::expand, 0, [](const Json &, const Json &s) { return s["collapsed"] == false; }},
+        {Command::follow, 0,
+         [](const Json &c, const Json &s) {
+             return c["followVoice"] == true && s["following"] == true;
+         },
+         true},
+        {Command::follow, 0, [](const Json &, const Json &s) { return s["following"] == true; },
+         true},
+        {Command::follow, 0,
+         [](const Json &c, const Json &s) {
+             return c["followVoice"] == false && s["following"] == false;
+         }},
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(RemoteRequest::info(step.command).word);
-        const RemoteReply reply = send(step.command, step.number);
+        const RemoteReply reply = send(step.command, step.number, {}, step.on);
         EXPECT_TRUE(reply.ok) << reply.text.toStdString();
         EXPECT_TRUE(reply.text.isEmpty());
         const Json now = status();
@@ -197,6 +231,14 @@ TEST_F(RemoteControlTest, WhatCannotBeDoneIsRefusedWithWhy)
         EXPECT_TRUE(reply.text.startsWith(QString::fromUtf8(c.why))) << reply.text.toStdString();
     }
     EXPECT_EQ(config()["wordsPerMinute"], AppSettings::defaultWordsPerMinute);
+
+    // Without a model it could never listen: refused, and the switch stays off.
+    delegate->settings().voiceModelFolder = fakes.home.path() + QStringLiteral("/no-model");
+    const RemoteReply follow = send(Command::follow, 0, {}, true);
+    EXPECT_FALSE(follow.ok);
+    EXPECT_TRUE(follow.text.startsWith("No speech model in ")) << follow.text.toStdString();
+    EXPECT_EQ(config()["followVoice"], false);
+    EXPECT_EQ(status()["following"], false);
 }
 
 TEST_F(RemoteControlTest, SectionCommandsAndPresenterKeysGlideToEachHeadingTheStatusNames)

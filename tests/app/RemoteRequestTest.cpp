@@ -26,6 +26,7 @@ TEST(RemoteRequest, EveryCommandGoesOverTheLineAndBack)
             request.number = 145;
         if (info.argument == RemoteRequest::Argument::script)
             request.script = QStringLiteral("# Talk\n\nLine one — «quoted»\r\n\tend 🎤 \n");
+        request.on = info.argument == RemoteRequest::Argument::onOff;
         const QByteArray line = request.encode();
         EXPECT_EQ(line.count('\n'), 1) << "one line, whatever the script holds";
         EXPECT_TRUE(line.startsWith("cuebrow/1 "));
@@ -34,7 +35,14 @@ TEST(RemoteRequest, EveryCommandGoesOverTheLineAndBack)
         EXPECT_EQ(parsed.request->command, info.command);
         EXPECT_EQ(parsed.request->number, request.number);
         EXPECT_EQ(parsed.request->script, request.script);
+        EXPECT_EQ(parsed.request->on, request.on);
     }
+    RemoteRequest off;
+    off.command = Command::follow;
+    EXPECT_EQ(off.encode(), "cuebrow/1 follow off\n");
+    const RemoteRequest::Parsed parsed = RemoteRequest::parse("cuebrow/1 follow off");
+    ASSERT_TRUE(parsed.request);
+    EXPECT_FALSE(parsed.request->on);
 }
 
 TEST(RemoteRequest, LinesThatAreNoRequestAreRefusedWithWhy)
@@ -69,6 +77,10 @@ TEST(RemoteRequest, LinesThatAreNoRequestAreRefusedWithWhy)
         {"cuebrow/1 pace 0x8c", Fault::badArgument, "pace takes a whole number"},
         {"cuebrow/1 pace 140 wpm", Fault::badArgument, "pace takes a whole number"},
         {"cuebrow/1 pace 99999999999", Fault::badArgument, "pace takes a whole number"},
+        {"cuebrow/1 follow", Fault::badArgument, "follow takes on or off"},
+        {"cuebrow/1 follow yes", Fault::badArgument, "follow takes on or off"},
+        {"cuebrow/1 follow On", Fault::badArgument, "follow takes on or off"},
+        {"cuebrow/1 follow on off", Fault::badArgument, "follow takes on or off"},
         {"cuebrow/1 load #Talk", Fault::badArgument, "not in base64"},
         {"cuebrow/1 load " + QByteArray("\xff\xfe\x00", 3).toBase64(), Fault::badArgument,
          "not UTF-8 text"},

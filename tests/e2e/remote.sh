@@ -48,7 +48,7 @@ collapsed() { (($(prompter_height) < 100)); }
 expanded() { (($(prompter_height) == 256)); }
 
 all_commands=(--toggle --start --stop --faster --slower "--pace 140" --next-section
-  --previous-section --top --show --hide --collapse --expand --status)
+  --previous-section --top --show --hide --collapse --expand "--follow on" --status)
 
 # 1. Nothing runs: each command says so and ends with 3, starting nothing.
 echo "A script to load." >"$work/talk.md"
@@ -59,8 +59,9 @@ done
 [[ ! -e $socket ]] || fail "a command left a socket behind"
 xdotool search --name '^Cuebrow$' >/dev/null 2>&1 && fail "a command started a prompter"
 
-# 2. The real app.
-past_welcome
+# 2. The real app. Without a speech model following the voice is refused (voice.sh has it
+# listening).
+past_welcome ', "voiceModelFolder": "/nonexistent/model"'
 put_long_script
 start_app
 wait_for "the prompter did not appear" app_window prompter >/dev/null
@@ -129,11 +130,16 @@ for step in "--next-section:Chapter 2" "--next-section:Chapter 3" "--previous-se
 done
 wait_for "--top: the text is not at its start" state_is position 0
 loaded=$(cat "$content")
+expect_done --follow off
+state_is following false || fail "--follow off: --status says it follows"
 
 # 3. Refused requests end with their line and change nothing.
 expect_refused 1 "the pace is 60 to 250 words per minute, not 300" --pace 300
 expect_refused 2 "--pace takes a whole number" --pace fast
 expect_refused 2 "give one command at a time" --start --hide
+expect_refused 2 "--follow takes on or off, not \"yes\"" --follow yes
+expect_refused 1 "No speech model in /nonexistent/model" --follow on
+setting_is followVoice false && state_is following false || fail "a refused --follow on switched it on"
 mkfifo "$work/fifo"
 expect_refused 1 "Not a regular file" --load "$work/fifo"
 expect_refused 1 "Not a regular file" --load /dev/zero

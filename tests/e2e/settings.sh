@@ -5,7 +5,9 @@
 set -euo pipefail
 source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 
-start_private_xvfb 1512x982x24
+# Tall enough for the whole settings window below a 256-point prompter (on a 982-point screen
+# it no longer fits there and goes beside the prompter, which other tests show).
+start_private_xvfb 1512x1080x24
 
 export HOME="$work/home"
 config=$(support_file config.json)

@@ -3,6 +3,7 @@
 #include "platform/fake/FakeDisplayLink.h"
 #include "scroll/DisplayLinkScroller.h"
 #include "scroll/FakeAutoScroller.h"
+#include "scroll/FollowSource.h"
 #include "scroll/PaceSource.h"
 #include "scroll/TimerScroller.h"
 #include "settings/AppSettings.h"
@@ -280,6 +281,54 @@ TEST(AutoScrollerCreation, TheDisplayLinkEngineOrWithoutALinkTheTimerEngine)
 
 namespace {
 
+struct FixedFollowSource final : FollowSource
+{
+    double speed = 0;
+    int asked = 0;
+    double followSpeed() const override
+    {
+        ++const_cast<FixedFollowSource *>(this)->asked;
+        return speed;
+    }
+};
+
+TEST_F(AutoScrollControllerTest, AFollowSourceDrivesTheEngineWhateverAutoScrollSays)
+{
+    for (const bool autoScroll : {false, true}) {
+        settings.autoScrollEnabled = autoScroll;
+        settings.scrollSpeed = 2.5;
+        settings.scrollRate = ScrollRate::fast;
+        makeController();
+        QSignalSpy steps(controller.get(), &AutoScrollController::scrollRequested);
+        FixedFollowSource source;
+        source.speed = 30;
+        controller->setFollowSource(&source);
+        EXPECT_TRUE(controller->isFollowing());
+        EXPECT_TRUE(engine->isRunning());
+        EXPECT_DOUBLE_EQ(engine->speeds.back(), 30);
+        // Every step asks again: the target comes nearer.
+        source.speed = 10;
+        engine->step(-0.5);
+        EXPECT_EQ(steps.size(), 1);
+        EXPECT_DOUBLE_EQ(engine->speeds.back(), 10);
+        // A moved target is asked for at once; holding is a speed of 0.
+        source.speed = 0;
+        controller->followTargetMoved();
+        EXPECT_DOUBLE_EQ(engine->speeds.back(), 0);
+        // Switching auto-scroll off while following keeps the engine for the source.
+        if (controller->isRunning())
+            controller->toggle();
+        EXPECT_TRUE(engine->isRunning());
+        // Following ends: auto-scroll's own speed and switch are back.
+        controller->setFollowSource(nullptr);
+        EXPECT_FALSE(controller->isFollowing());
+        EXPECT_FALSE(engine->isRunning());
+        EXPECT_DOUBLE_EQ(engine->speeds.back(), 9.6);
+        engine->step(-0.5);
+        EXPECT_EQ(steps.size(), 1);
+    }
+}
+
 // Frames of 1/60 s at the engine's glide speed until the glide has arrived; the steps it made.
 std::vector<double> glideFrames(AutoScrollController &controller, FakeAutoScroller &engine)
 {
@@ -358,6 +407,37 @@ TEST_F(AutoScrollControllerTest, SwitchingDuringAGlideLetsItArrive)
     controller->toggle();
     EXPECT_TRUE(engine->isRunning());
     glideFrames(*controller, *engine);
+    EXPECT_FALSE(engine->isRunning());
+}
+
+// A section jump while following the voice glides at its own speed; the voice's speed takes
+// over where it arrives, and a voice that stops meanwhile lets it arrive.
+TEST_F(AutoScrollControllerTest, AGlideWhileFollowingArrivesAndTheVoiceGoesOn)
+{
+    makeController();
+    FixedFollowSource source;
+    source.speed = 30;
+    controller->setFollowSource(&source);
+    controller->glide(200);
+    source.speed = 5;
+    controller->followTargetMoved();
+    EXPECT_EQ(engine->speeds.back(), AutoScrollController::glideEngineSpeed);
+    std::vector<double> steps = glideFrames(*controller, *engine);
+    double moved = 0;
+    for (const double step : steps)
+        moved -= step;
+    EXPECT_NEAR(moved, 200, 1e-9);
+    EXPECT_TRUE(engine->isRunning()) << "auto-scroll is off, the voice still drives it";
+    EXPECT_DOUBLE_EQ(engine->speeds.back(), 5);
+
+    controller->glide(-100);
+    controller->setFollowSource(nullptr);
+    EXPECT_TRUE(engine->isRunning());
+    steps = glideFrames(*controller, *engine);
+    moved = 0;
+    for (const double step : steps)
+        moved -= step;
+    EXPECT_NEAR(moved, -100, 1e-9);
     EXPECT_FALSE(engine->isRunning());
 }
 

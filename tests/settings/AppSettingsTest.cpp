@@ -60,6 +60,9 @@ void expectDefaults(const AppSettings &s, const TempHome &home)
     EXPECT_TRUE(s.sectionShortcutsEnabled);
     EXPECT_FALSE(s.countdownEnabled);
     EXPECT_FALSE(s.readingLineShown);
+    EXPECT_FALSE(s.followVoice);
+    EXPECT_EQ(s.voiceInputDevice, "");
+    EXPECT_EQ(s.voiceModelFolder, "");
 }
 
 } // namespace
@@ -82,7 +85,8 @@ TEST(AppSettings, FirstStartWritesTheDefaultsWithoutOptionalKeys)
                           "hasCompletedOnboarding", "activeSourceType", "enabledSourceTypes",
                           "paceInWordsPerMinute", "wordsPerMinute", "paceShortcutsEnabled",
                           "paceWheelEnabled", "presenterRemoteEnabled", "sectionShortcutsEnabled",
-                          "countdownEnabled", "readingLineShown"));
+                          "countdownEnabled", "readingLineShown", "followVoice", "voiceInputDevice",
+                          "voiceModelFolder"));
     EXPECT_EQ(file["enabledSourceTypes"], Json::array({"clipboard"}));
     EXPECT_EQ(file["activeSourceType"], "clipboard");
     EXPECT_EQ(file["scrollRate"], "medium");
@@ -322,6 +326,9 @@ TEST(AppSettings, SaveAndLoadRoundTripEveryField)
         settings.sectionShortcutsEnabled = false;
         settings.countdownEnabled = true;
         settings.readingLineShown = true;
+        settings.followVoice = true;
+        settings.voiceInputDevice = "alsa_input.usb-Mic.mono";
+        settings.voiceModelFolder = "/models/fr ü";
         settings.save();
         settings.save();
     }
@@ -353,6 +360,9 @@ TEST(AppSettings, SaveAndLoadRoundTripEveryField)
     EXPECT_FALSE(loaded.sectionShortcutsEnabled);
     EXPECT_TRUE(loaded.countdownEnabled);
     EXPECT_TRUE(loaded.readingLineShown);
+    EXPECT_TRUE(loaded.followVoice);
+    EXPECT_EQ(loaded.voiceInputDevice, "alsa_input.usb-Mic.mono");
+    EXPECT_EQ(loaded.voiceModelFolder, "/models/fr ü");
 }
 
 TEST(AppSettings, FileWithoutThePaceKeysLoadsAndSavesItsKeysAsBefore)
@@ -377,9 +387,10 @@ TEST(AppSettings, FileWithoutThePaceKeysLoadsAndSavesItsKeysAsBefore)
     Json after = parseFile(home.readFile(configRelativePath));
     EXPECT_EQ(after["paceInWordsPerMinute"], false);
     EXPECT_EQ(after["wordsPerMinute"], 100);
-    for (const char *appended : {"paceInWordsPerMinute", "wordsPerMinute", "paceShortcutsEnabled",
-                                 "paceWheelEnabled", "presenterRemoteEnabled",
-                                 "sectionShortcutsEnabled", "countdownEnabled", "readingLineShown"})
+    for (const char *appended :
+         {"paceInWordsPerMinute", "wordsPerMinute", "paceShortcutsEnabled", "paceWheelEnabled",
+          "presenterRemoteEnabled", "sectionShortcutsEnabled", "countdownEnabled",
+          "readingLineShown", "followVoice", "voiceInputDevice", "voiceModelFolder"})
         after.erase(appended);
     // The same keys in the same order with the same values (22 and 22.0 are one number).
     EXPECT_EQ(after, before) << after.dump(2);

@@ -3,6 +3,7 @@
 #include "platform/WindowEffects.h"
 #include "scroll/AutoScrollController.h"
 #include "settings/AppSettings.h"
+#include "ui/controls/MicrophoneIcon.h"
 #include "ui/controls/PlayPauseIcon.h"
 #include "ui/controls/PressableButton.h"
 #include "ui/controls/TrafficLightCloseButton.h"
@@ -107,6 +108,7 @@ void PrompterWindow::setupUI()
         if (complete)
             emit textRendered();
     });
+    connect(m_script, &ScriptPanel::userScrolled, this, &PrompterWindow::scrolledByHand);
 
     m_quitButton = new TrafficLightCloseButton(this);
     m_quitButton->resize(quitSize, quitSize);
@@ -134,6 +136,14 @@ void PrompterWindow::setupUI()
              QStringLiteral("Toggle Auto-Scroll"), QStringLiteral("prompter_autoScrollButton"));
     connect(m_autoScrollButton, &QAbstractButton::clicked, this,
             &PrompterWindow::autoScrollToggleRequested);
+
+    m_followVoiceButton = createWhiteButton(QString(), 16);
+    m_followVoiceButton->setIconSize(QSize(15, 15));
+    describe(m_followVoiceButton, QStringLiteral("Follow my voice"),
+             QStringLiteral("Follow My Voice"), QStringLiteral("prompter_followVoiceButton"));
+    connect(m_followVoiceButton, &QAbstractButton::clicked, this,
+            &PrompterWindow::followVoiceToggleRequested);
+    setFollowVoiceState(false, false, QString());
 
     m_sectionsButton = new SectionMenuButton(m_script->readingPace(), this);
     connect(m_sectionsButton, &SectionMenuButton::sectionChosen, this,
@@ -348,6 +358,8 @@ void PrompterWindow::layoutContent()
     onRow(m_configButton, configX, smallButtonSize, smallButtonSize);
     const int autoScrollX = configX + smallButtonSize + 2;
     onRow(m_autoScrollButton, autoScrollX, smallButtonSize, smallButtonSize);
+    const int followVoiceX = autoScrollX + smallButtonSize + 2;
+    onRow(m_followVoiceButton, followVoiceX, smallButtonSize, smallButtonSize);
 
     const int pasteX = w - margin - pasteSize;
     onRow(m_pasteButton, pasteX, pasteSize, pasteSize);
@@ -361,7 +373,7 @@ void PrompterWindow::layoutContent()
     // Right-aligned up to its trailing edge, so a new text needs no new layout.
     const int statsRight = iconX - 6;
     // The list of sections, where the script has headings; the statistics start after it.
-    int statsLeft = autoScrollX + smallButtonSize + 2;
+    int statsLeft = followVoiceX + smallButtonSize + 2;
     onRow(m_sectionsButton, statsLeft, smallButtonSize, smallButtonSize);
     if (m_sectionsButton->isVisibleTo(this))
         statsLeft += smallButtonSize + 2;
@@ -481,6 +493,32 @@ void PrompterWindow::setAutoScrollRunning(bool running)
     m_autoScrollButton->setAlphaValue(m_autoScrollButton->normalAlpha);
 }
 
+const FollowView &PrompterWindow::followView() const
+{
+    return m_script->followView();
+}
+
+QString PrompterWindow::scriptPlainText() const
+{
+    return m_script->plainText();
+}
+
+void PrompterWindow::setFollowVoiceState(bool on, bool listening, const QString &problem)
+{
+    const QColor color = !on          ? QColor(Qt::white)
+                         : !listening ? SystemColors::orange()
+                                      : SystemColors::green();
+    m_followVoiceButton->setIcon(MicrophoneIcon::icon(color));
+    m_followVoiceButton->setToolTip(!on         ? QStringLiteral("Follow my voice")
+                                    : listening ? QStringLiteral("Following your voice")
+                                    : problem.isEmpty()
+                                        ? QStringLiteral("Follow my voice: getting ready")
+                                        : problem);
+    m_followVoiceButton->normalAlpha = on ? 1.0 : 0.6;
+    m_followVoiceButton->setAlphaValue(m_followVoiceButton->normalAlpha);
+    m_script->overlays().showVoiceProblem(on ? problem : QString());
+}
+
 void PrompterWindow::flashPace(int wordsPerMinute)
 {
     m_script->overlays().flashPace(wordsPerMinute);
@@ -515,5 +553,6 @@ void PrompterWindow::wheelEvent(QWheelEvent *event)
     const double distance = !event->pixelDelta().isNull() ? event->pixelDelta().y()
                                                           : event->angleDelta().y() / 120.0 * 80;
     performScroll(distance);
+    emit scrolledByHand();
     event->accept();
 }

@@ -15,6 +15,7 @@
 #include <optional>
 
 class AppSettings;
+class FollowView;
 class PressableButton;
 class QLabel;
 class QPropertyAnimation;
@@ -99,6 +100,15 @@ public:
     // Running, the auto-scroll button is drawn green and opaque; paused, as the other buttons.
     void setAutoScrollRunning(bool running);
 
+    // The script on screen as the voice follower places words in it.
+    const FollowView &followView() const;
+    // The text of the whole script on screen, as its document holds it; empty for the paste
+    // hint and while a long script shows only its preview.
+    QString scriptPlainText() const;
+    // The switch for following the voice: off, as the other buttons; on and listening, green;
+    // on with a problem, orange, and the problem as a line along the bottom of the script.
+    void setFollowVoiceState(bool on, bool listening, const QString &problem);
+
     // Shows a new pace over the script for a moment.
     void flashPace(int wordsPerMinute);
 
@@ -126,9 +136,12 @@ signals:
     void minimizeToggleRequested();
     void settingsRequested();
     void autoScrollToggleRequested();
+    void followVoiceToggleRequested();
     void sourceCycleRequested();
     // The user chose a section from the list of headings (ReadingPace::sections()).
     void sectionChosen(int index);
+    // The user moved the text: a plain or Ctrl + wheel over the prompter.
+    void scrolledByHand();
 
 protected:
     bool event(QEvent *event) override;
@@ -154,6 +167,7 @@ private:
     PressableButton *m_minimizeButton = nullptr;
     PressableButton *m_configButton = nullptr;
     PressableButton *m_autoScrollButton = nullptr;
+    PressableButton *m_followVoiceButton = nullptr;
     SectionMenuButton *m_sectionsButton = nullptr;
     QLabel *m_statsLabel = nullptr;
     QLabel *m_sourceIconView = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/prompter/ReadingPace.h"
 #include "ui/prompter/ScriptEndNote.h"
 #include "ui/prompter/ScriptView.h"
+#include "ui/prompter/VoiceNotice.h"
 
 #include <QEvent>
 
@@ -17,6 +18,7 @@ ScriptOverlays::ScriptOverlays(ScriptView &view, const ReadingPace &pace)
     , m_countdown(new Countdown(&view))
     , m_endNote(new ScriptEndNote(&view))
     , m_readingLine(new ReadingLine(&view))
+    , m_voiceNotice(new VoiceNotice(&view))
 {
     view.installEventFilter(this);
     // The line follows the script's usual line height, which a new text or font changes.
@@ -47,7 +49,7 @@ void ScriptOverlays::setCountdownStepInterval(int ms)
 bool ScriptOverlays::anyShowing() const
 {
     return m_paceFlash->isVisible() || m_countdown->isVisible() || m_endNote->isVisible() ||
-           m_readingLine->isVisible();
+           m_readingLine->isVisible() || m_voiceNotice->isVisible();
 }
 
 void ScriptOverlays::flashPace(int wordsPerMinute)
@@ -73,6 +75,13 @@ void ScriptOverlays::setReadingLineShown(bool shown)
     m_readingLine->setVisible(shown);
 }
 
+void ScriptOverlays::showVoiceProblem(const QString &line)
+{
+    m_voiceNotice->showProblem(line);
+    // Moves are painted through Qt while it shows (anyShowing()).
+    m_view.update();
+}
+
 void ScriptOverlays::placeReadingLine()
 {
     m_readingLine->place(m_pace.readingLineOffset());
@@ -86,6 +95,8 @@ bool ScriptOverlays::eventFilter(QObject *watched, QEvent *event)
             m_endNote->setShown(true);
         if (!m_countdown->isHidden())
             m_countdown->setGeometry(m_view.rect());
+        if (!m_voiceNotice->isHidden())
+            m_voiceNotice->place();
     }
     return QObject::eventFilter(watched, event);
 }

@@ -2,15 +2,19 @@
 
 #include <QObject>
 
+class QString;
+
 class Countdown;
 class PaceFlash;
 class ReadingLine;
 class ReadingPace;
 class ScriptEndNote;
 class ScriptView;
+class VoiceNotice;
 
 // What is drawn over the script, apart from its scroll indicator: the pace after a change, the
-// countdown, the note at the script's end and the reading line. Each follows the view's size,
+// countdown, the note at the script's end, the reading line and why following the voice does
+// not work. Each follows the view's size,
 // and the reading line the reading position.
 class ScriptOverlays : public QObject
 {
@@ -33,6 +37,8 @@ public:
     void setEndNoteShown(bool shown);
     bool isEndNoteShown() const;
     void setReadingLineShown(bool shown);
+    // One line along the bottom of the script; empty hides it.
+    void showVoiceProblem(const QString &line);
 
 signals:
     void countdownFinished();
@@ -49,4 +55,5 @@ private:
     Countdown *m_countdown = nullptr;
     ScriptEndNote *m_endNote = nullptr;
     ReadingLine *m_readingLine = nullptr;
+    VoiceNotice *m_voiceNotice = nullptr;
 };

@@ -1,11 +1,14 @@
 #include "ui/prompter/ScriptPanel.h"
 
+#include "sources/ScriptWords.h"
 #include "ui/controls/ThemedScroller.h"
+#include "ui/prompter/PrompterFollowView.h"
 #include "ui/prompter/ReadingPace.h"
 #include "ui/prompter/ScriptFeed.h"
 #include "ui/prompter/ScriptOverlays.h"
 #include "ui/prompter/ScriptView.h"
 
+#include <QTextDocument>
 #include <QWidget>
 
 ScriptPanel::ScriptPanel(AppSettings &settings, QWidget &window, const QColor &textColor)
@@ -21,14 +24,32 @@ ScriptPanel::ScriptPanel(AppSettings &settings, QWidget &window, const QColor &t
         return scroller->visibility() > 0 || overlays->anyShowing();
     };
     m_feed = new ScriptFeed(settings, *m_view, *m_pace, textColor, this);
+    m_followView = std::make_unique<PrompterFollowView>(*m_view, *m_pace);
     connect(m_view, &ScriptView::scrollPositionChanged, this, &ScriptPanel::updateScroller);
     connect(m_view, &ScriptView::scrollPositionChanged, this, &ScriptPanel::scrollPositionChanged);
     connect(m_view, &ScriptView::scrollRangeChanged, this, &ScriptPanel::updateScroller);
     connect(m_view, &ScriptView::userScrolled, m_scroller, &ThemedScroller::flash);
+    connect(m_view, &ScriptView::userScrolled, this, &ScriptPanel::userScrolled);
     // The end moves with the layout, the reading line and the view's height.
     connect(m_pace, &ReadingPace::changed, this, &ScriptPanel::updateScrollEnd);
     connect(m_view, &ScriptView::scrollRangeChanged, this, &ScriptPanel::updateScrollEnd);
     connect(m_feed, &ScriptFeed::shown, this, &ScriptPanel::updateScrollEnd);
+}
+
+ScriptPanel::~ScriptPanel() = default;
+
+const FollowView &ScriptPanel::followView() const
+{
+    return *m_followView;
+}
+
+QString ScriptPanel::plainText() const
+{
+    const QTextDocument *document = m_view->document();
+    // The hints a source shows while it has no script are not read aloud.
+    if (!document || !m_feed->isComplete() || ScriptWords::isHint(m_feed->lastRawContent()))
+        return QString();
+    return document->toPlainText();
 }
 
 void ScriptPanel::setGeometry(const QRect &geometry)

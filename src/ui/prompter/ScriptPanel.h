@@ -2,8 +2,13 @@
 
 #include <QObject>
 #include <QRect>
+#include <QString>
+
+#include <memory>
 
 class AppSettings;
+class FollowView;
+class PrompterFollowView;
 class QColor;
 class QWidget;
 class ReadingPace;
@@ -23,10 +28,16 @@ class ScriptPanel : public QObject
 public:
     // The view becomes a child of `window`, below whatever the window makes after it.
     ScriptPanel(AppSettings &settings, QWidget &window, const QColor &textColor);
+    ~ScriptPanel() override;
 
     ScriptFeed &feed() const { return *m_feed; }
     ReadingPace &readingPace() const { return *m_pace; }
     ScriptOverlays &overlays() const { return *m_overlays; }
+    // The script on screen as the voice follower places words in it.
+    const FollowView &followView() const;
+    // The text of the whole script on screen, as its document holds it; empty for a source's
+    // hint and while a long script shows only its preview.
+    QString plainText() const;
 
     void setGeometry(const QRect &geometry);
 
@@ -44,6 +55,8 @@ public:
 
 signals:
     void scrollPositionChanged(double position);
+    // A plain wheel or trackpad gesture moved the text.
+    void userScrolled();
 
 private:
     void updateScroller();
@@ -55,4 +68,5 @@ private:
     ReadingPace *m_pace = nullptr;
     ScriptFeed *m_feed = nullptr;
     ScriptOverlays *m_overlays = nullptr;
+    std::unique_ptr<PrompterFollowView> m_followView;
 };

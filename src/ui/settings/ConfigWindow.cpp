@@ -52,6 +52,7 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
     m_remote = new RemoteSection(m_settings);
     m_reading = new ReadingSection(m_settings);
     connect(m_reading, &ReadingSection::settingsEdited, this, &ConfigWindow::onSettingsChanged);
+    m_voice = new VoiceSection(m_settings);
     m_notePicker = new NotePicker(this);
     setupUI();
 
@@ -73,6 +74,8 @@ ConfigWindow::ConfigWindow(AppSettings &settings, SourceManager *sourceManager,
     });
     connect(m_remote, &RemoteSection::presenterRemoteSwitched, this,
             &ConfigWindow::onSettingsChanged);
+    connect(m_voice, &VoiceSection::followVoiceSwitched, this, &ConfigWindow::followVoiceSwitched);
+    connect(m_voice, &VoiceSection::voiceSettingsEdited, this, &ConfigWindow::voiceSettingsEdited);
 
     for (QComboBox *popup : findChildren<QComboBox *>())
         Theme::dressPopupList(popup, Theme::Surface::settings);
@@ -168,6 +171,7 @@ void ConfigWindow::setupUI()
     const auto addReading = page(QStringLiteral("Reading && Keys"));
     addReading(makeSectionHeader(QStringLiteral("Reading")));
     addReading(m_reading);
+    addReading(m_voice);
     addReading(makeSeparator());
     addReading(makeSectionHeader(QStringLiteral("Shortcuts")));
     addReading(new ShortcutsSection(m_remote));
@@ -283,9 +287,15 @@ void ConfigWindow::keepClearOf(const QRect &screen, const QRect &prompterFrame)
 
 // --- Reload and refresh
 
+void ConfigWindow::setInputDeviceLister(VoiceSection::DeviceLister lister)
+{
+    m_voice->setDeviceLister(std::move(lister));
+}
+
 void ConfigWindow::refreshUI()
 {
     m_display->refresh();
+    m_voice->refresh();
     m_integrations->refresh();
     m_remote->refresh();
     m_reading->refresh();

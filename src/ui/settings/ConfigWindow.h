@@ -3,6 +3,7 @@
 #include "settings/SettingsTypes.h"
 #include "sources/obsidian/ObsidianIntegration.h"
 #include "ui/settings/NotePicker.h"
+#include "ui/settings/VoiceSection.h"
 
 #include <QPointer>
 #include <QRect>
@@ -51,6 +52,8 @@ public:
     void setNoteLister(NoteLister lister);
     // Opens the system's automation privacy settings when listing is refused.
     void setAutomationPreferencesOpener(std::function<void()> open);
+    // Where the microphones to follow the voice with are listed from.
+    void setInputDeviceLister(VoiceSection::DeviceLister lister);
 
     // Reloads every control from the settings; saves nothing and reports nothing.
     void refreshUI();
@@ -85,6 +88,9 @@ signals:
     void sourceSwitched(SourceType type, bool on);
     // An installation of the companion plugin ended, well or not.
     void obsidianPluginInstalled(bool success);
+    // The user switched following the voice, or chose its microphone (saved).
+    void followVoiceSwitched(bool on);
+    void voiceSettingsEdited();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -112,6 +118,7 @@ private:
     AccessibilitySection *m_accessibility = nullptr;
     StartupSection *m_startup = nullptr;
     RemoteSection *m_remote = nullptr;
+    VoiceSection *m_voice = nullptr;
     NotePicker *m_notePicker = nullptr;
     QTimer *m_refreshTimer = nullptr;
     QWidget *m_content = nullptr;

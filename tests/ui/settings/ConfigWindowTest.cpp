@@ -753,11 +753,12 @@ TEST(ConfigWindow, TabVisitsTheControlsTopToBottom)
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.window.get(),
                     Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(f.child<QTabBar>("config_tabs")->currentIndex(), 1);
-    EXPECT_EQ(visited(), (QStringList{"config_wordsPerMinute", "qt_spinbox_lineedit",
-                                      "config_paceInWordsToggle", "config_paceKeysToggle",
-                                      "config_paceWheelToggle", "config_sectionKeysToggle",
-                                      "config_countdownToggle", "config_readingLineToggle",
-                                      "config_presenterRemoteToggle"}));
+    EXPECT_EQ(
+        visited(),
+        (QStringList{"config_wordsPerMinute", "qt_spinbox_lineedit", "config_paceInWordsToggle",
+                     "config_paceKeysToggle", "config_paceWheelToggle", "config_sectionKeysToggle",
+                     "config_countdownToggle", "config_readingLineToggle", "config_voiceInputPopup",
+                     "config_followVoiceToggle", "config_presenterRemoteToggle"}));
 }
 
 TEST(ConfigWindow, PlacedWhereThePrompterLeavesItSeenAndScrollingOnAShortScreen)

@@ -1,0 +1,101 @@
+#include "app/VoiceControl.h"
+
+#include "base/StandardOutput.h"
+#include "platform/AudioInput.h"
+#include "scroll/AutoScrollController.h"
+#include "settings/AppSettings.h"
+#include "ui/prompter/PrompterWindow.h"
+#include "ui/settings/ConfigWindow.h"
+#include "voice/VoiceFollowing.h"
+
+VoiceControl::VoiceControl(AppSettings &settings, PrompterWindow &prompter,
+                           AutoScrollController &autoScroll, ConfigWindow &configWindow,
+                           QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_prompter(prompter)
+    , m_autoScroll(autoScroll)
+    , m_configWindow(configWindow)
+    , m_following(std::make_unique<VoiceFollowing>(prompter.followView()))
+{
+    VoiceFollowing *following = m_following.get();
+    VoiceFollower *follower = &following->follower();
+    connect(following, &VoiceFollowing::followSourceChanged, &m_autoScroll,
+            &AutoScrollController::setFollowSource);
+    connect(follower, &VoiceFollower::targetMoved, &m_autoScroll,
+            &AutoScrollController::followTargetMoved);
+    connect(follower, &VoiceFollower::jumpRequested, &m_prompter, &PrompterWindow::performScroll);
+    connect(following, &VoiceFollowing::listeningChanged, this, [this](bool listening) {
+        printLine(listening ? QStringLiteral("Following your voice")
+                            : QStringLiteral("Not following your voice"));
+        showState();
+    });
+    connect(following, &VoiceFollowing::problemChanged, this, [this](const QString &line) {
+        if (!line.isEmpty())
+            printLine(line);
+        showState();
+    });
+    // The whole script once it is on screen; a new layout of the same text changes nothing.
+    connect(&m_prompter, &PrompterWindow::textRendered, this,
+            [this] { m_following->setScript(m_prompter.scriptPlainText()); });
+    connect(&m_prompter, &PrompterWindow::followVoiceToggleRequested, this, &VoiceControl::toggle);
+    connect(&m_prompter, &PrompterWindow::scrolledByHand, this, &VoiceControl::movedByHand);
+    // A move to a section (or back to the start) glides there: the follower goes on from where
+    // the text arrives, not from the words said before.
+    connect(&m_autoScroll, &AutoScrollController::glideFinished, this, &VoiceControl::movedByHand);
+    connect(&m_configWindow, &ConfigWindow::followVoiceSwitched, this, [this](bool on) {
+        applySettings();
+        emit switched(on);
+    });
+    connect(&m_configWindow, &ConfigWindow::voiceSettingsEdited, this,
+            &VoiceControl::applySettings);
+    m_configWindow.setInputDeviceLister([this] {
+        if (!m_devices)
+            m_devices = AudioInput::create();
+        return m_devices->devices();
+    });
+    m_following->setScript(m_prompter.scriptPlainText());
+    applySettings();
+}
+
+VoiceControl::~VoiceControl()
+{
+    // Auto-scroll lets go of the follower before it goes.
+    m_autoScroll.setFollowSource(nullptr);
+}
+
+void VoiceControl::toggle()
+{
+    setOn(!m_settings.followVoice);
+}
+
+void VoiceControl::setOn(bool on)
+{
+    if (on == m_settings.followVoice)
+        return;
+    m_settings.followVoice = on;
+    m_settings.save();
+    applySettings();
+    m_configWindow.refreshUI();
+    emit switched(on);
+}
+
+void VoiceControl::movedByHand()
+{
+    if (m_following->isListening())
+        m_following->follower().reseat();
+}
+
+void VoiceControl::applySettings()
+{
+    m_following->setModelFolder(m_settings.voiceModelFolder);
+    m_following->setInputDevice(m_settings.voiceInputDevice.toUtf8());
+    m_following->setOn(m_settings.followVoice);
+    showState();
+}
+
+void VoiceControl::showState()
+{
+    m_prompter.setFollowVoiceState(m_following->isOn(), m_following->isListening(),
+                                   m_following->problem());
+}

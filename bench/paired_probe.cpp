@@ -13,8 +13,8 @@
 // queue of them. A ping's wait is how long the thread could not answer (to within the 5 ms).
 //
 // bench_paired_probe ACT SETTLE_MS TIMEOUT_S SIDE SIDE
-//   ACT:  write:FILE_A,FILE_B,CONTENT   keys:SPEC   start:COMMAND_A|COMMAND_B
-//         (SPEC: keys by X name joined by spaces, "ctrl+v", "Prior", "Right"; "*N" repeats,
+//   ACT:  write:FILE_A,FILE_B,CONTENT   keys:KEYS   start:COMMAND_A|COMMAND_B
+//         (KEYS: keys by X name joined by spaces, "ctrl+v", "Prior", "Right"; "*N" repeats,
 //          "@MS" pauses between keys, e.g. "Prior*5@30")
 //   SIDE: DISPLAY:WINDOW:X,Y,W,H   (WINDOW: an id, or name=TITLE to be found once it maps)
 // Sides act in the order given (the script alternates it). Prints one line per side:
@@ -77,7 +77,7 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
 struct Side
 {
     std::string display;
-    std::string windowSpec;
+    std::string windowName;
     int x = 0, y = 0, w = 0, h = 0;
 
     xcb_connection_t *c = nullptr;
@@ -114,15 +114,15 @@ struct Side
         protocols = atom(c, "WM_PROTOCOLS");
         ping = atom(c, "_NET_WM_PING");
         keys = xcb_key_symbols_alloc(c);
-        if (windowSpec.rfind("name=", 0) != 0)
-            window = xcb_window_t(std::strtoul(windowSpec.c_str(), nullptr, 0));
+        if (windowName.rfind("name=", 0) != 0)
+            window = xcb_window_t(std::strtoul(windowName.c_str(), nullptr, 0));
         return true;
     }
 
     // A mapped top-level window titled as asked, or 0.
     xcb_window_t findWindow()
     {
-        const std::string title = windowSpec.substr(5);
+        const std::string title = windowName.substr(5);
         xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
         if (!tree)
             return 0;
@@ -225,9 +225,9 @@ struct Side
     }
 
     // "ctrl+v": the modifiers held around the key.
-    void chord(const std::string &spec)
+    void chord(const std::string &given)
     {
-        const std::vector<std::string> parts = split(spec, '+');
+        const std::vector<std::string> parts = split(given, '+');
         for (const std::string &part : parts)
             key(part, true);
         for (auto it = parts.rbegin(); it != parts.rend(); ++it)
@@ -246,7 +246,7 @@ void watch(std::vector<Side> &sides, double settleMs, double timeoutMs, Clock::t
         for (Side &side : sides) {
             if (side.done)
                 continue;
-            if (!side.window && side.windowSpec.rfind("name=", 0) == 0)
+            if (!side.window && side.windowName.rfind("name=", 0) == 0)
                 side.window = side.findWindow();
             side.readAnswers();
             if (side.window && !side.outstanding && msBetween(side.lastAnswer, now) >= 5)
@@ -321,14 +321,14 @@ int main(int argc, char **argv)
     const double timeoutMs = std::atof(argv[3]) * 1000;
     std::vector<Side> sides;
     for (int i = 4; i < argc; ++i) {
-        const std::string spec = argv[i];
+        const std::string given = argv[i];
         // DISPLAY:WINDOW:X,Y,W,H, the display itself holding a colon (":12").
-        const size_t area = spec.rfind(':');
-        const size_t window = spec.rfind(':', area - 1);
+        const size_t area = given.rfind(':');
+        const size_t window = given.rfind(':', area - 1);
         Side side;
-        side.display = spec.substr(0, window);
-        side.windowSpec = spec.substr(window + 1, area - window - 1);
-        const std::vector<std::string> r = split(spec.substr(area + 1), ',');
+        side.display = given.substr(0, window);
+        side.windowName = given.substr(window + 1, area - window - 1);
+        const std::vector<std::string> r = split(given.substr(area + 1), ',');
         if (r.size() != 4)
             return 2;
         side.x = std::atoi(r[0].c_str());

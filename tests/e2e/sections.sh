@@ -19,9 +19,9 @@ keep() { [[ -z "${CUEBROW_E2E_KEEP:-}" ]] || cp "$1" "$CUEBROW_E2E_KEEP/$2"; }
 # The prompter (450 x 256, centred at the top) into $1.
 shot() { import -window root "$work/screen.png" && convert "$work/screen.png" -crop 450x256+531+0 +repage "$1"; }
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
-# Two shots a moment apart agree (a glide has arrived), and differ from $2 if given: into $1.
+# Two shots one after the other agree (a glide has arrived; taking a shot lasts longer than a frame), and differ from $2 if given: into $1.
 settled() {
-  shot "$work/s1.png" && sleep 0.3 && shot "$work/s2.png" &&
+  shot "$work/s1.png" && shot "$work/s2.png" &&
     (($(differing_pixels "$work/s1.png" "$work/s2.png") == 0)) || return 1
   [[ -z "${2:-}" ]] || (($(differing_pixels "$2" "$work/s2.png") > 300)) || return 1
   cp "$work/s2.png" "$1"
@@ -124,7 +124,6 @@ wait_for "no countdown showed" counting
 keep "$work/count.png" sections-countdown.png
 running() { [[ "$(json_value "$config" autoScrollEnabled)" == true ]]; }
 wait_for "auto-scroll did not start after the countdown" running
-sleep 0.5
 wait_for "the text did not scroll after the countdown" not settled "$work/any.png"
 
 right=$(presses_of 0xff53)

@@ -164,8 +164,7 @@ TEST_F(PrompterContentTest, ClosingWhilePreparingALargeScriptGivesItUp)
     QSignalSpy rendered(window.get(), &PrompterWindow::textRendered);
     window->updateText(longScript(40000));
     ASSERT_TRUE(testwait::until([&] { return window->isPreparingText(); }));
-    // Some way into the work; how far does not matter (a slow machine closes it earlier).
-    QTest::qWait(300);
+    // Closed while the preparing thread is at work; how far it has got does not matter.
     window.reset();
     // The preparing thread is joined by now: whatever it posted is queued already, and is
     // delivered here. Nothing arrives for the window that is gone.

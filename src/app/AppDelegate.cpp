@@ -2,18 +2,18 @@
 
 #include "analytics/Analytics.h"
 #include "analytics/TelemetryDeckClient.h"
+#include "app/ConfigWindowPresenter.h"
+#include "app/GlobalGestures.h"
 #include "app/KeyMonitor.h"
 #include "app/ReadingSession.h"
 #include "app/StatusItem.h"
 #include "app/UsageRecorder.h"
 #include "app/VoiceControl.h"
-#include "base/StandardOutput.h"
 #include "platform/BundleInfo.h"
 #include "platform/GlobalInput.h"
 #include "scroll/AutoScrollController.h"
 #include "scroll/AutoScroller.h"
 #include "settings/AppSettings.h"
-#include "sources/applenotes/AppleNotesSource.h"
 #include "sources/clipboard/ClipboardSource.h"
 #include "sources/obsidian/ObsidianIntegration.h"
 #include "sources/obsidian/ObsidianSource.h"
@@ -30,40 +30,32 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFutureWatcher>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QScreen>
-#include <QStringList>
 #include <QTimer>
-#include <QWindow>
 
-#include <cmath>
 #include <cstdio>
 #include <utility>
-
-namespace {
-// Off unless asked for (QT_LOGGING_RULES): a line for each periodic check of the global grabs, so
-// that a test can tell that checks went by without a word.
-Q_LOGGING_CATEGORY(lcGrabChecks, "app.cuebrow.Cuebrow.grabchecks", QtWarningMsg)
-} // namespace
 
 AppDelegate::AppDelegate(QObject *parent)
     : QObject(parent)
     , m_settings(std::make_unique<AppSettings>())
     , m_screenManager(std::make_unique<ScreenManager>())
     , m_permissionManager(std::make_unique<PermissionManager>())
-    , m_globalInput(GlobalInput::create())
+    , m_gestures(std::make_unique<GlobalGestures>(*m_settings))
 {
     VaultFolderDialog::install();
     m_usageRecorder = std::make_unique<UsageRecorder>(Analytics::shared(), *m_settings,
                                                       ObsidianIntegration::system());
     m_usageRecorder->watch(*this);
+    connect(m_gestures.get(), &GlobalGestures::accessChanged, this,
+            &AppDelegate::accessibilityChecked);
+    GlobalInput *input = &m_gestures->input();
     // The grabs report from inside the platform's event dispatch: every effect runs on a later
     // turn of the main thread, and not at all once the delegate is gone.
     connect(
-        m_globalInput.get(), &GlobalInput::controlScrolled, this,
+        input, &GlobalInput::controlScrolled, this,
         [this](double lineDelta) {
             if (!m_prompterWindow)
                 return;
@@ -72,36 +64,25 @@ AppDelegate::AppDelegate(QObject *parent)
                 m_voice->movedByHand();
         },
         Qt::QueuedConnection);
-    connect(m_globalInput.get(), &GlobalInput::controlClicked, this, &AppDelegate::toggleScroll,
+    connect(input, &GlobalInput::controlClicked, this, &AppDelegate::toggleScroll,
             Qt::QueuedConnection);
-    connect(m_globalInput.get(), &GlobalInput::toggleShortcutPressed, this,
-            &AppDelegate::toggleScroll, Qt::QueuedConnection);
-    connect(m_globalInput.get(), &GlobalInput::paceStepRequested, this, &AppDelegate::stepPace,
+    connect(input, &GlobalInput::toggleShortcutPressed, this, &AppDelegate::toggleScroll,
             Qt::QueuedConnection);
-    connect(m_globalInput.get(), &GlobalInput::nextSectionRequested, this,
-            &AppDelegate::nextSection, Qt::QueuedConnection);
-    connect(m_globalInput.get(), &GlobalInput::previousSectionRequested, this,
-            &AppDelegate::previousSection, Qt::QueuedConnection);
-    connect(m_globalInput.get(), &GlobalInput::backToStartRequested, this,
-            &AppDelegate::backToStart, Qt::QueuedConnection);
-
-    // The gestures start with the prompter; before that (during the welcome) the repair only
-    // looks at the session.
-    QPointer<AppDelegate> self(this);
-    PermissionManager::setGestureInstaller([self]() -> QString {
-        return self && self->m_keyMonitor ? self->reinstallGlobalGestures() : QString();
-    });
-    PermissionManager::setGestureCheck(
-        [self] { return !self || !self->m_keyMonitor || self->globalGesturesHeld(); });
+    connect(input, &GlobalInput::paceStepRequested, this, &AppDelegate::stepPace,
+            Qt::QueuedConnection);
+    connect(input, &GlobalInput::nextSectionRequested, this, &AppDelegate::nextSection,
+            Qt::QueuedConnection);
+    connect(input, &GlobalInput::previousSectionRequested, this, &AppDelegate::previousSection,
+            Qt::QueuedConnection);
+    connect(input, &GlobalInput::backToStartRequested, this, &AppDelegate::backToStart,
+            Qt::QueuedConnection);
 }
 
 AppDelegate::~AppDelegate()
 {
-    // No key or gesture may reach a half-destroyed delegate.
-    PermissionManager::setGestureInstaller({});
-    PermissionManager::setGestureCheck({});
+    // No key, gesture or repair may reach a half-destroyed delegate.
+    m_gestures.reset();
     m_keyMonitor.reset();
-    m_globalInput.reset();
     m_statusItem.reset();
     // Auto-scroll's engine and the sources call back into objects owned here: they and the
     // windows go first, while the settings they refer to still exist. The voice follower is
@@ -110,8 +91,18 @@ AppDelegate::~AppDelegate()
     m_voice.reset();
     m_autoScroll.reset();
     delete m_onboardingWindow;
-    m_configWindow.reset();
+    m_config.reset();
     m_prompterWindow.reset();
+}
+
+GlobalInput &AppDelegate::globalInput() const
+{
+    return m_gestures->input();
+}
+
+QTimer *AppDelegate::accessibilityPollTimer() const
+{
+    return m_gestures->pollTimer();
 }
 
 void AppDelegate::registerSources()
@@ -160,17 +151,17 @@ void AppDelegate::applicationDidFinishLaunching()
     setupAutoScroll();
     createConfigWindow();
     m_voice = std::make_unique<VoiceControl>(*m_settings, *m_prompterWindow, *m_autoScroll,
-                                             *m_configWindow);
+                                             m_config->window());
     connectPrompterControls();
     setupStatusItem();
 
     connect(m_screenManager.get(), &ScreenManager::screenDidChange, this, [this] {
         m_prompterWindow->updateFrame();
         m_prompterWindow->rerender();
-        m_configWindow->rebuildScreenPopup();
+        m_config->window().rebuildScreenPopup();
         // A settings window left on a display that is gone follows the prompter.
-        if (m_configWindow->isVisible())
-            repositionConfigWindow();
+        if (m_config->window().isVisible())
+            m_config->reposition();
     });
     connect(m_sourceManager.get(), &SourceManager::clipboardPasteFinished, m_sourceManager.get(),
             &SourceManager::reportPaste);
@@ -179,7 +170,7 @@ void AppDelegate::applicationDidFinishLaunching()
     if (appId.typeId() == QMetaType::QString && !appId.toString().isEmpty())
         TelemetryDeckClient::shared().setAppID(appId.toString());
 
-    emit accessibilityChecked(m_globalInput->hasAccess());
+    emit accessibilityChecked(m_gestures->input().hasAccess());
     emit launchFinished();
 
     if (m_settings->hasCompletedOnboarding)
@@ -309,8 +300,8 @@ void AppDelegate::hidePrompterWindow()
 
 void AppDelegate::refreshConfigWindow()
 {
-    if (m_configWindow)
-        m_configWindow->refreshUI();
+    if (m_config)
+        m_config->window().refreshUI();
 }
 
 void AppDelegate::toggleScroll()
@@ -344,88 +335,7 @@ void AppDelegate::setupShortcuts()
     QPointer<AppDelegate> self(this);
     m_keyMonitor = std::make_unique<KeyMonitor>(
         [self](const QKeyEvent &event) { return self && self->handleKeyDown(event); });
-
-    m_lastKnownAccessibilityState = m_globalInput->hasAccess();
-    trySetupGlobalShortcuts();
-
-    m_accessibilityPollTimer = new QTimer(this);
-    m_accessibilityPollTimer->setInterval(accessibilityPollIntervalMs);
-    connect(m_accessibilityPollTimer, &QTimer::timeout, this, &AppDelegate::checkAccessibility);
-    m_accessibilityPollTimer->start();
-}
-
-void AppDelegate::checkAccessibility()
-{
-    const bool granted = m_globalInput->hasAccess();
-    if (granted != m_lastKnownAccessibilityState) {
-        m_lastKnownAccessibilityState = granted;
-        emit accessibilityChecked(granted);
-    }
-    // A withdrawn permission is only recorded: what was installed stays. Grabs another client
-    // held are tried again on every check, since nothing tells when that client lets go.
-    if (granted && (!m_globalInput->hasToggleShortcut() || !m_globalInput->hasPointerGestures()))
-        trySetupGlobalShortcuts();
-    qCDebug(lcGrabChecks, "Checked the global grabs");
-}
-
-void AppDelegate::trySetupGlobalShortcuts()
-{
-    if (!m_globalInput->hasAccess())
-        return;
-    if (!m_globalInput->hasToggleShortcut()) {
-        if (m_globalInput->installToggleShortcut()) {
-            if (m_toggleShortcutRefused)
-                printLine(QStringLiteral("The global shortcut Ctrl+Shift+Super+T works again"));
-            m_toggleShortcutRefused = false;
-        } else if (!m_toggleShortcutRefused) {
-            printLine(QStringLiteral("Failed to install the global shortcut Ctrl+Shift+Super+T"));
-            m_toggleShortcutRefused = true;
-        }
-    }
-    setupGlobalScrollEventTap();
-    applyPaceGrabs();
-}
-
-void AppDelegate::applyPaceGrabs()
-{
-    if (!m_globalInput->hasAccess())
-        return;
-    if (!m_settings->paceShortcutsEnabled)
-        m_globalInput->removePaceShortcuts();
-    if (!m_settings->paceWheelEnabled)
-        m_globalInput->removePaceWheel();
-    // Tried again on every check while other grabs are missing: a refusal is told once, until the
-    // grab is taken or switched off.
-    const bool keysRefused = m_settings->paceShortcutsEnabled &&
-                             !m_globalInput->hasPaceShortcuts() &&
-                             !m_globalInput->installPaceShortcuts();
-    if (keysRefused && !m_paceShortcutsRefused)
-        printLine(
-            QStringLiteral("Failed to install the global shortcuts Ctrl+Shift+Super+Up/Down"));
-    m_paceShortcutsRefused = keysRefused;
-    const bool wheelRefused = m_settings->paceWheelEnabled && !m_globalInput->hasPaceWheel() &&
-                              !m_globalInput->installPaceWheel();
-    if (wheelRefused && !m_paceWheelRefused)
-        printLine(QStringLiteral("Failed to grab Ctrl + horizontal wheel"));
-    m_paceWheelRefused = wheelRefused;
-    if (!m_settings->sectionShortcutsEnabled)
-        m_globalInput->removeSectionShortcuts();
-    const bool sectionsRefused = m_settings->sectionShortcutsEnabled &&
-                                 !m_globalInput->hasSectionShortcuts() &&
-                                 !m_globalInput->installSectionShortcuts();
-    if (sectionsRefused && !m_sectionShortcutsRefused)
-        printLine(QStringLiteral(
-            "Failed to install the global shortcuts Ctrl+Shift+Super+Right/Left/Home"));
-    m_sectionShortcutsRefused = sectionsRefused;
-    if (!m_settings->presenterRemoteEnabled)
-        m_globalInput->removePresenterKeys();
-    const bool presenterRefused = m_settings->presenterRemoteEnabled &&
-                                  !m_globalInput->hasPresenterKeys() &&
-                                  !m_globalInput->installPresenterKeys();
-    if (presenterRefused && !m_presenterKeysRefused)
-        printLine(QStringLiteral("Failed to take the presenter remote's keys (Page Down, Page Up, "
-                                 "B, period): another program holds them"));
-    m_presenterKeysRefused = presenterRefused;
+    m_gestures->start();
 }
 
 void AppDelegate::stepPace(int direction)
@@ -436,84 +346,6 @@ void AppDelegate::stepPace(int direction)
         m_autoScroll->faster();
     else
         m_autoScroll->slower();
-}
-
-void AppDelegate::setupGlobalScrollEventTap()
-{
-    if (m_globalInput->hasPointerGestures())
-        return;
-    // Refused grabs leave nothing behind, so a later check tries again; each change is told once.
-    if (m_globalInput->installPointerGestures()) {
-        if (m_pointerGesturesRefused)
-            printLine(
-                QStringLiteral("The global gestures (Ctrl + Scroll, Ctrl + click) work again"));
-        m_pointerGesturesRefused = false;
-    } else if (!m_pointerGesturesRefused) {
-        printLine(QStringLiteral("Failed to create scroll event tap"));
-        m_pointerGesturesRefused = true;
-    }
-}
-
-QString AppDelegate::reinstallGlobalGestures()
-{
-    if (!m_globalInput->hasAccess())
-        return PermissionManager::notPossibleInThisSessionText();
-    if (!m_lastKnownAccessibilityState) {
-        m_lastKnownAccessibilityState = true;
-        Analytics::shared().trackPermissionStatus(QStringLiteral("accessibility"), true);
-    }
-    trySetupGlobalShortcuts();
-    const bool toggle = m_globalInput->hasToggleShortcut();
-    const bool pointer = m_globalInput->hasPointerGestures();
-    QString outcome;
-    if (toggle && pointer)
-        outcome = QStringLiteral("Ctrl + scroll, Ctrl + click and Ctrl+Shift+Super+T now reach "
-                                 "Cuebrow from every application.");
-    else if (pointer)
-        outcome = QStringLiteral("Ctrl + scroll and Ctrl + click work from every application, but "
-                                 "another program holds Ctrl+Shift+Super+T: close it and try "
-                                 "again.");
-    else if (toggle)
-        outcome = QStringLiteral("Ctrl+Shift+Super+T works from every application, but another "
-                                 "program holds Ctrl + scroll and Ctrl + click: close it and try "
-                                 "again.");
-    else
-        outcome = QStringLiteral("Another program holds Ctrl + scroll, Ctrl + click and "
-                                 "Ctrl+Shift+Super+T: close it and try again.");
-    QStringList pace;
-    if (m_settings->paceShortcutsEnabled && !m_globalInput->hasPaceShortcuts())
-        pace << QStringLiteral("Ctrl+Shift+Super+Up/Down");
-    if (m_settings->paceWheelEnabled && !m_globalInput->hasPaceWheel())
-        pace << QStringLiteral("Ctrl + horizontal wheel");
-    if (m_settings->sectionShortcutsEnabled && !m_globalInput->hasSectionShortcuts())
-        pace << QStringLiteral("Ctrl+Shift+Super+Right/Left/Home");
-    if (!pace.isEmpty()) {
-        // "A, B and C".
-        const QString last = pace.takeLast();
-        const QString keys = pace.isEmpty()
-                                 ? last
-                                 : pace.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-        outcome += toggle && pointer
-                       ? QStringLiteral(" Another program holds %1 (for reading): close it "
-                                        "and try again.")
-                             .arg(keys)
-                       : QStringLiteral(" It holds %1 (for reading) too.").arg(keys);
-    }
-    if (m_settings->presenterRemoteEnabled && !m_globalInput->hasPresenterKeys())
-        outcome += QStringLiteral(" Another program holds Page Down, Page Up, B or period (the "
-                                  "presenter remote).");
-    printLine(outcome);
-    return outcome;
-}
-
-bool AppDelegate::globalGesturesHeld() const
-{
-    const GlobalInput &input = *m_globalInput;
-    return input.hasToggleShortcut() && input.hasPointerGestures() &&
-           (!m_settings->paceShortcutsEnabled || input.hasPaceShortcuts()) &&
-           (!m_settings->paceWheelEnabled || input.hasPaceWheel()) &&
-           (!m_settings->sectionShortcutsEnabled || input.hasSectionShortcuts()) &&
-           (!m_settings->presenterRemoteEnabled || input.hasPresenterKeys());
 }
 
 bool AppDelegate::handleKeyDown(const QKeyEvent &event)
@@ -648,90 +480,34 @@ void AppDelegate::applicationWillTerminate()
 
 // --- Settings window
 
+ConfigWindow *AppDelegate::configWindow() const
+{
+    return m_config ? &m_config->window() : nullptr;
+}
+
 void AppDelegate::createConfigWindow()
 {
-    m_configWindow = std::make_unique<ConfigWindow>(*m_settings, m_sourceManager.get(),
-                                                    ObsidianIntegration::system());
-    m_configWindow->setScreenManager(m_screenManager.get());
-    connect(m_configWindow.get(), &ConfigWindow::onSettingsChanged, this, [this] {
+    m_config = std::make_unique<ConfigWindowPresenter>(*m_settings, m_sourceManager.get(),
+                                                       *m_screenManager, *m_prompterWindow);
+    ConfigWindow *window = &m_config->window();
+    connect(window, &ConfigWindow::onSettingsChanged, this, [this] {
         m_prompterWindow->updateFrame();
         m_prompterWindow->rerender();
         m_autoScroll->updateSpeed();
         m_readingSession->applySettings();
         m_prompterWindow->updateStats();
         // Only once the shortcuts are set up: before, nothing is held to change.
-        if (m_keyMonitor)
-            applyPaceGrabs();
+        if (m_gestures)
+            m_gestures->applySettings();
         // Only where the prompter now reaches over it: a window in use stays under the pointer.
-        keepConfigWindowClear();
+        m_config->keepClear();
     });
-    connect(m_configWindow.get(), &ConfigWindow::onSourceChanged, this,
-            &AppDelegate::handleSourceChange);
-    m_usageRecorder->watch(*m_configWindow);
-    // The note list comes from a script that may take seconds: asked for on a pool thread and
-    // answered here, on the main thread, while the window still exists.
-    QPointer<ConfigWindow> window(m_configWindow.get());
-    m_configWindow->setNoteLister(
-        [window](std::function<void(AppleNotesSource::NoteListResult)> deliver) {
-            auto *watcher = new QFutureWatcher<AppleNotesSource::NoteListResult>(window.data());
-            QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
-                             [watcher, deliver = std::move(deliver)] {
-                                 const AppleNotesSource::NoteListResult result = watcher->result();
-                                 watcher->deleteLater();
-                                 deliver(result);
-                             });
-            watcher->setFuture(AppleNotesSource::listNotesAsync());
-        });
-    m_configWindow->setAutomationPreferencesOpener(&AppleNotesSource::openAutomationPreferences);
+    connect(window, &ConfigWindow::onSourceChanged, this, &AppDelegate::handleSourceChange);
+    m_usageRecorder->watch(*window);
 }
 
 void AppDelegate::showConfig()
 {
-    m_configWindow->refreshUI();
-    stackConfigWindowAbovePrompter();
-    repositionConfigWindow();
-    WindowPresenter::present(m_configWindow.get());
-    // A window shown for the first time only now has its frame (the window manager's title bar,
-    // say): placed again with it, so that its bottom edge stays on the screen.
-    repositionConfigWindow();
-    m_configWindow->startPeriodicRefresh();
+    m_config->show();
     emit settingsShown();
-}
-
-void AppDelegate::repositionConfigWindow()
-{
-    const auto [screen, prompter] = configWindowSurroundings();
-    m_configWindow->placeClearOf(screen, prompter);
-}
-
-void AppDelegate::keepConfigWindowClear()
-{
-    const auto [screen, prompter] = configWindowSurroundings();
-    m_configWindow->keepClearOf(screen, prompter);
-}
-
-void AppDelegate::stackConfigWindowAbovePrompter()
-{
-    // The prompter stays above every other window. Transient for it, the settings window is
-    // kept above it by the window manager, so that where the screen leaves no room beside or
-    // below the prompter the settings go over it and are still seen.
-    m_prompterWindow->winId();
-    m_configWindow->winId();
-    QWindow *settings = m_configWindow->windowHandle();
-    if (settings && settings->transientParent() != m_prompterWindow->windowHandle())
-        settings->setTransientParent(m_prompterWindow->windowHandle());
-}
-
-std::pair<QRect, QRect> AppDelegate::configWindowSurroundings() const
-{
-    // The prompter's screen while it is on one, else the one it would be placed on.
-    QScreen *screen = m_prompterWindow->isVisible() ? m_prompterWindow->screen() : nullptr;
-    const QRect area =
-        screen ? screen->availableGeometry() : m_screenManager->preferredScreen().availableGeometry;
-    // The prompter's expanded frame as placed (within the screen), whatever its state now: it
-    // may expand while the settings are open.
-    QRect prompter = m_prompterWindow->geometry();
-    if (m_prompterWindow->isCollapsed())
-        prompter.setHeight(static_cast<int>(std::lround(m_prompterWindow->expandedHeight())));
-    return {area, prompter};
 }

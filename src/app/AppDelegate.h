@@ -4,17 +4,17 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-#include <utility>
 
 class AppSettings;
 class AutoScrollController;
 class ConfigWindow;
+class ConfigWindowPresenter;
+class GlobalGestures;
 class GlobalInput;
 class KeyMonitor;
 class OnboardingWindow;
@@ -53,7 +53,7 @@ public:
     PrompterWindow *prompterWindow() const { return m_prompterWindow.get(); }
     // Auto-scroll of the prompter, once launching has made the prompter.
     AutoScrollController *autoScroll() const { return m_autoScroll.get(); }
-    ConfigWindow *configWindow() const { return m_configWindow.get(); }
+    ConfigWindow *configWindow() const;
     // Following the voice, once launching has made the prompter.
     VoiceControl *voiceControl() const { return m_voice.get(); }
     AppSettings &settings() const { return *m_settings; }
@@ -62,9 +62,11 @@ public:
     SourceManager *sourceManager() const { return m_sourceManager.get(); }
     OnboardingWindow *onboardingWindow() const { return m_onboardingWindow; }
     StatusItem *statusItem() const { return m_statusItem.get(); }
-    GlobalInput &globalInput() const { return *m_globalInput; }
+    GlobalInput &globalInput() const;
+    // The grabs that reach Cuebrow from every application, and the settings window's repair.
+    GlobalGestures &globalGestures() const { return *m_gestures; }
     // The 2-second permission poll, once the shortcuts are set up.
-    QTimer *accessibilityPollTimer() const { return m_accessibilityPollTimer; }
+    QTimer *accessibilityPollTimer() const;
 
     // Actions of the status menu, the prompter's buttons and the shortcuts.
     void showPrompterWindow();
@@ -79,12 +81,6 @@ public:
 
     // The keys of every Cuebrow window; true when the press was taken and must be swallowed.
     bool handleKeyDown(const QKeyEvent &event);
-
-    // The "Try Again" repair once the prompter runs: installs whatever global gesture is not
-    // held yet and says, in words for the user, what Cuebrow has now.
-    QString reinstallGlobalGestures();
-    // Whether every global gesture the settings ask for is held now.
-    bool globalGesturesHeld() const;
 
     // The sections of the script on screen (its headings) and the time spent reading it. The
     // session exists once launching has made the prompter; before, these answer as for a
@@ -102,7 +98,6 @@ public:
     static constexpr double shortcutScrollStep = 40;
     static constexpr double shortcutScrollMultiplier = 80;
     static constexpr double maxAutoScrollSpeed = 5;
-    static constexpr int accessibilityPollIntervalMs = 2000;
 
 public slots:
     // Each glides the text, over a short time, until that heading sits at the reading line. A
@@ -140,30 +135,16 @@ private:
     void setupAutoScroll();
     void connectPrompterControls();
     void setupStatusItem();
-    // Places the settings window where the prompter leaves it seen (on opening, new screens).
-    void repositionConfigWindow();
-    // After a change of the prompter: moves the settings window only if the prompter now
-    // reaches over it.
-    void keepConfigWindowClear();
-    void stackConfigWindowAbovePrompter();
-    // The area of the prompter's screen and the prompter's expanded frame.
-    std::pair<QRect, QRect> configWindowSurroundings() const;
     void refreshConfigWindow();
     void setupShortcuts();
-    void trySetupGlobalShortcuts();
-    void setupGlobalScrollEventTap();
-    // Holds or lets go of the pace's global keys and wheel, and the presenter keys, as the
-    // settings say.
-    void applyPaceGrabs();
     void stepPace(int direction);
-    void checkAccessibility();
     void pasteIntoPrompter();
     void useClipboardSource();
     // Once `window` has had a moment to paint: a PNG of it at the screenshot path.
     void writeScreenshot(QWidget *window, const QString &what);
     void finishOnboarding();
 
-    // The settings window: created and connected at launch, opened below the prompter.
+    // The settings window: created and connected at launch, opened beside the prompter.
     void createConfigWindow();
 
     // First, so that it goes last: the sources' counts may still be on their way to it.
@@ -171,7 +152,7 @@ private:
     std::unique_ptr<PrompterWindow> m_prompterWindow;
     std::unique_ptr<AutoScrollController> m_autoScroll;
     std::unique_ptr<ReadingSession> m_readingSession;
-    std::unique_ptr<ConfigWindow> m_configWindow;
+    std::unique_ptr<ConfigWindowPresenter> m_config;
     std::unique_ptr<VoiceControl> m_voice;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<ScreenManager> m_screenManager;
@@ -181,17 +162,8 @@ private:
     std::unique_ptr<SourceManager> m_sourceManager;
     std::unique_ptr<StatusItem> m_statusItem;
     std::unique_ptr<KeyMonitor> m_keyMonitor;
-    std::unique_ptr<GlobalInput> m_globalInput;
-    QTimer *m_accessibilityPollTimer = nullptr;
-    bool m_lastKnownAccessibilityState = false;
-    // Whether a refusal of the grabs was told, so that it is told once and so is their return.
-    bool m_toggleShortcutRefused = false;
+    std::unique_ptr<GlobalGestures> m_gestures;
     // The source was started while launching, before the prompter was shown.
     bool m_watchingStarted = false;
-    bool m_pointerGesturesRefused = false;
-    bool m_paceShortcutsRefused = false;
-    bool m_paceWheelRefused = false;
-    bool m_sectionShortcutsRefused = false;
-    bool m_presenterKeysRefused = false;
     QString m_screenshotPath;
 };

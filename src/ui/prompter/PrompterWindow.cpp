@@ -3,24 +3,17 @@
 #include "platform/WindowEffects.h"
 #include "scroll/AutoScrollController.h"
 #include "settings/AppSettings.h"
-#include "ui/controls/MicrophoneIcon.h"
-#include "ui/controls/PlayPauseIcon.h"
-#include "ui/controls/PressableButton.h"
-#include "ui/controls/TrafficLightCloseButton.h"
+#include "ui/prompter/PrompterControls.h"
 #include "ui/prompter/PrompterShape.h"
 #include "ui/prompter/ReadingPace.h"
 #include "ui/prompter/ReadingStatistics.h"
 #include "ui/prompter/ScriptFeed.h"
 #include "ui/prompter/ScriptOverlays.h"
 #include "ui/prompter/ScriptPanel.h"
-#include "ui/prompter/SectionMenuButton.h"
 #include "ui/prompter/SourceIndicator.h"
 #include "ui/ScreenManager.h"
-#include "ui/SystemColors.h"
-#include "ui/Theme.h"
 
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -33,29 +26,15 @@
 
 namespace {
 
-using Theme::setTextColor;
-using Theme::systemFont;
-
-void describe(QWidget *widget, const QString &toolTip, const QString &label, const QString &id)
-{
-    widget->setToolTip(toolTip);
-    widget->setAccessibleName(label);
-    widget->setObjectName(id);
-}
-
 QRect roundedRect(double x, double y, double w, double h)
 {
     return {int(std::lround(x)), int(std::lround(y)), int(std::lround(w)), int(std::lround(h))};
 }
 
-// Control-row geometry: buttons sit on the quit button's vertical centre.
+// The script fills the window below the control band, this far in from the sides and the bottom.
 constexpr int margin = 10;
-constexpr int quitSize = 12;
-constexpr int smallButtonSize = 20;
-constexpr int pasteSize = 25;
-constexpr int iconSize = 12;
-constexpr int sourceLabelMinimumWidth = 30;
 constexpr int scriptTop = 44;
+constexpr int quitSize = PrompterControls::quitSize;
 
 } // namespace
 
@@ -85,20 +64,6 @@ PrompterWindow::PrompterWindow(AppSettings &settings, QWidget *parent)
 
 PrompterWindow::~PrompterWindow() = default;
 
-PressableButton *PrompterWindow::createWhiteButton(const QString &text, int size)
-{
-    auto *button = new PressableButton(this);
-    button->setText(text);
-    button->setFont(systemFont(size, FontDescriptor::Weight::Bold));
-    setTextColor(button, Qt::white);
-    // The prompter never takes keyboard focus from its buttons: the keys belong to the script.
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setAlphaValue(0.6);
-    button->normalAlpha = 0.6;
-    button->pressedAlpha = 0.3;
-    return button;
-}
-
 void PrompterWindow::setupUI()
 {
     // First, so that the controls stay above it.
@@ -110,73 +75,23 @@ void PrompterWindow::setupUI()
     });
     connect(m_script, &ScriptPanel::userScrolled, this, &PrompterWindow::scrolledByHand);
 
-    m_quitButton = new TrafficLightCloseButton(this);
-    m_quitButton->resize(quitSize, quitSize);
-    m_quitButton->setFocusPolicy(Qt::NoFocus);
-    // What closing means is the owner's to decide (the app hides the prompter).
-    describe(m_quitButton, QStringLiteral("Hide Cuebrow"), QStringLiteral("Hide"),
-             QStringLiteral("prompter_quitButton"));
-    connect(m_quitButton, &QAbstractButton::clicked, this, &PrompterWindow::closeRequested);
-
-    m_minimizeButton = createWhiteButton(QStringLiteral("\u2014"), 12);
-    describe(m_minimizeButton, QStringLiteral("Minimize/Expand window"), QStringLiteral("Minimize"),
-             QStringLiteral("prompter_minimizeButton"));
-    connect(m_minimizeButton, &QAbstractButton::clicked, this,
+    m_controls = new PrompterControls(*this, m_script->readingPace());
+    connect(m_controls, &PrompterControls::closeClicked, this, &PrompterWindow::closeRequested);
+    connect(m_controls, &PrompterControls::minimizeClicked, this,
             &PrompterWindow::minimizeToggleRequested);
-
-    m_configButton = createWhiteButton(QStringLiteral("\u2699\uFE0E"), 16);
-    describe(m_configButton, QStringLiteral("Open Settings"), QStringLiteral("Settings"),
-             QStringLiteral("prompter_configButton"));
-    connect(m_configButton, &QAbstractButton::clicked, this, &PrompterWindow::settingsRequested);
-
-    m_autoScrollButton = createWhiteButton(QString(), 16);
-    m_autoScrollButton->setIcon(PlayPauseIcon::icon(Qt::white));
-    m_autoScrollButton->setIconSize(QSize(16, 16));
-    describe(m_autoScrollButton, QStringLiteral("Toggle auto-scroll"),
-             QStringLiteral("Toggle Auto-Scroll"), QStringLiteral("prompter_autoScrollButton"));
-    connect(m_autoScrollButton, &QAbstractButton::clicked, this,
+    connect(m_controls, &PrompterControls::settingsClicked, this,
+            &PrompterWindow::settingsRequested);
+    connect(m_controls, &PrompterControls::autoScrollClicked, this,
             &PrompterWindow::autoScrollToggleRequested);
-
-    m_followVoiceButton = createWhiteButton(QString(), 16);
-    m_followVoiceButton->setIconSize(QSize(15, 15));
-    describe(m_followVoiceButton, QStringLiteral("Follow my voice"),
-             QStringLiteral("Follow My Voice"), QStringLiteral("prompter_followVoiceButton"));
-    connect(m_followVoiceButton, &QAbstractButton::clicked, this,
+    connect(m_controls, &PrompterControls::followVoiceClicked, this,
             &PrompterWindow::followVoiceToggleRequested);
-    setFollowVoiceState(false, false, QString());
-
-    m_sectionsButton = new SectionMenuButton(m_script->readingPace(), this);
-    connect(m_sectionsButton, &SectionMenuButton::sectionChosen, this,
-            &PrompterWindow::sectionChosen);
-    // Shown or hidden with the headings (the button follows first): the statistics take the
-    // room it leaves.
+    connect(m_controls, &PrompterControls::sourceCycleClicked, this,
+            &PrompterWindow::sourceCycleRequested);
+    connect(m_controls, &PrompterControls::sectionChosen, this, &PrompterWindow::sectionChosen);
+    // Shown or hidden with the headings (the sections button follows first): the statistics
+    // take the room it leaves.
     connect(&m_script->readingPace(), &ReadingPace::changed, this, &PrompterWindow::layoutContent);
 
-    m_statsLabel = new QLabel(this);
-    m_statsLabel->setFont(systemFont(11, FontDescriptor::Weight::Medium));
-    setTextColor(m_statsLabel, SystemColors::green());
-    m_statsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    describe(m_statsLabel, QString(), QStringLiteral("Reading statistics"),
-             QStringLiteral("prompter_statsLabel"));
-
-    m_sourceIconView = new QLabel(this);
-    m_sourceIconView->setObjectName(QStringLiteral("prompter_sourceIcon"));
-    m_sourceIconView->setScaledContents(true);
-    m_sourceIconView->hide();
-
-    m_sourceLabel = new QLabel(QStringLiteral("CLIP"), this);
-    m_sourceLabel->setFont(systemFont(9, FontDescriptor::Weight::Bold));
-    setTextColor(m_sourceLabel, SystemColors::orange());
-    m_sourceLabel->setAlignment(Qt::AlignCenter);
-    describe(m_sourceLabel, QString(), QStringLiteral("Content source"),
-             QStringLiteral("prompter_sourceLabel"));
-
-    m_pasteButton = createWhiteButton(QStringLiteral("\U0001F4CB"), 12);
-    describe(m_pasteButton, QStringLiteral("Toggle: Paste from clipboard / Back to file"),
-             QStringLiteral("Toggle content source"), QStringLiteral("prompter_pasteButton"));
-    connect(m_pasteButton, &QAbstractButton::clicked, this, &PrompterWindow::sourceCycleRequested);
-
-    updateMinimizeButtonAppearance();
     updateSourceModeIndicator(SourceMode::file);
 }
 
@@ -274,7 +189,7 @@ void PrompterWindow::toggleCollapsed()
         layoutContent();
         setFrame(roundedRect(f.x(), f.top(), f.width(), m), true);
     }
-    updateMinimizeButtonAppearance();
+    m_controls->setCollapsed(m_collapsed);
 }
 
 void PrompterWindow::applyCornerStyle()
@@ -306,39 +221,22 @@ void PrompterWindow::updateWindowShape()
         setMask(shape);
 }
 
-void PrompterWindow::updateMinimizeButtonAppearance()
-{
-    if (!m_minimizeButton)
-        return;
-    if (m_collapsed) {
-        m_minimizeButton->setText(QStringLiteral("\u25A1"));
-        m_minimizeButton->setFont(systemFont(14, FontDescriptor::Weight::Semibold));
-        // Filled and outlined, so the square looks as heavy as the bold dash.
-        m_minimizeButton->setTitleStrokeWidth(-2.0);
-    } else {
-        m_minimizeButton->setText(QStringLiteral("\u2014"));
-        m_minimizeButton->setFont(systemFont(14, FontDescriptor::Weight::Bold));
-        m_minimizeButton->setTitleStrokeWidth(0);
-    }
-}
-
 void PrompterWindow::updateSourceModeIndicator(SourceMode mode)
 {
-    SourceIndicator::forMode(mode).applyTo(*m_sourceLabel, *m_sourceIconView, *m_pasteButton);
+    m_controls->showSource(SourceIndicator::forMode(mode), QIcon());
     layoutContent();
 }
 
 void PrompterWindow::updateSourceIndicator(SourceType sourceType, const QIcon &obsidianAppIcon)
 {
     const QIcon appIcon = sourceType == SourceType::obsidian ? obsidianAppIcon : QIcon();
-    SourceIndicator::forSource(sourceType, !appIcon.isNull())
-        .applyTo(*m_sourceLabel, *m_sourceIconView, *m_pasteButton, appIcon);
+    m_controls->showSource(SourceIndicator::forSource(sourceType, !appIcon.isNull()), appIcon);
     layoutContent();
 }
 
 void PrompterWindow::layoutContent()
 {
-    if (!m_quitButton)
+    if (!m_controls)
         return;
     const int w = width();
     // Collapsed, the script has no height at all; expanded, it fills the window below the
@@ -346,39 +244,7 @@ void PrompterWindow::layoutContent()
     const int scriptHeight = m_collapsed ? 0 : std::max(height() - scriptTop - margin, 0);
     m_script->setGeometry(QRect(margin, scriptTop, std::max(w - 2 * margin, 0), scriptHeight));
 
-    const double centreY = m_quitButtonTop + quitSize * 0.5;
-    const auto onRow = [centreY](QWidget *widget, int x, int width, int height) {
-        widget->setGeometry(x, int(std::lround(centreY - height * 0.5)), width, height);
-    };
-
-    m_quitButton->setGeometry(margin, int(std::lround(m_quitButtonTop)), quitSize, quitSize);
-    const int minimizeX = margin + quitSize + 4;
-    onRow(m_minimizeButton, minimizeX, smallButtonSize, smallButtonSize);
-    const int configX = minimizeX + smallButtonSize + 2;
-    onRow(m_configButton, configX, smallButtonSize, smallButtonSize);
-    const int autoScrollX = configX + smallButtonSize + 2;
-    onRow(m_autoScrollButton, autoScrollX, smallButtonSize, smallButtonSize);
-    const int followVoiceX = autoScrollX + smallButtonSize + 2;
-    onRow(m_followVoiceButton, followVoiceX, smallButtonSize, smallButtonSize);
-
-    const int pasteX = w - margin - pasteSize;
-    onRow(m_pasteButton, pasteX, pasteSize, pasteSize);
-    const QSize sourceHint = m_sourceLabel->sizeHint();
-    const int sourceWidth = std::max(sourceHint.width(), sourceLabelMinimumWidth);
-    const int sourceX = pasteX - 4 - sourceWidth;
-    onRow(m_sourceLabel, sourceX, sourceWidth, sourceHint.height());
-    // Hidden, the icon still holds its place between the statistics and the source name.
-    const int iconX = sourceX - 3 - iconSize;
-    onRow(m_sourceIconView, iconX, iconSize, iconSize);
-    // Right-aligned up to its trailing edge, so a new text needs no new layout.
-    const int statsRight = iconX - 6;
-    // The list of sections, where the script has headings; the statistics start after it.
-    int statsLeft = followVoiceX + smallButtonSize + 2;
-    onRow(m_sectionsButton, statsLeft, smallButtonSize, smallButtonSize);
-    if (m_sectionsButton->isVisibleTo(this))
-        statsLeft += smallButtonSize + 2;
-    onRow(m_statsLabel, statsLeft, std::max(statsRight - statsLeft, 0),
-          m_statsLabel->sizeHint().height());
+    m_controls->layOut(w, m_quitButtonTop);
 }
 
 bool PrompterWindow::event(QEvent *event)
@@ -477,20 +343,19 @@ void PrompterWindow::setPaceStatus(const QString &status)
 void PrompterWindow::updateStats()
 {
     if (!m_paceStatus.isEmpty()) {
-        m_statsLabel->setText(m_paceStatus);
+        m_controls->showStatistics(m_paceStatus);
         return;
     }
-    m_statsLabel->setText(ReadingStatistics::labelText(
-        m_script->feed().lastWordCount(), m_script->feed().scrollableHeight(),
-        AutoScrollController::runningPointsPerSecond(m_settings)));
-    setTextColor(m_statsLabel, ReadingStatistics::labelColor(m_settings.scrollRate));
+    m_controls->showStatistics(
+        ReadingStatistics::labelText(m_script->feed().lastWordCount(),
+                                     m_script->feed().scrollableHeight(),
+                                     AutoScrollController::runningPointsPerSecond(m_settings)),
+        ReadingStatistics::labelColor(m_settings.scrollRate));
 }
 
 void PrompterWindow::setAutoScrollRunning(bool running)
 {
-    setTextColor(m_autoScrollButton, running ? SystemColors::green() : QColor(Qt::white));
-    m_autoScrollButton->normalAlpha = running ? 1.0 : 0.6;
-    m_autoScrollButton->setAlphaValue(m_autoScrollButton->normalAlpha);
+    m_controls->setAutoScrollRunning(running);
 }
 
 const FollowView &PrompterWindow::followView() const
@@ -505,17 +370,7 @@ QString PrompterWindow::scriptPlainText() const
 
 void PrompterWindow::setFollowVoiceState(bool on, bool listening, const QString &problem)
 {
-    const QColor color = !on          ? QColor(Qt::white)
-                         : !listening ? SystemColors::orange()
-                                      : SystemColors::green();
-    m_followVoiceButton->setIcon(MicrophoneIcon::icon(color));
-    m_followVoiceButton->setToolTip(!on         ? QStringLiteral("Follow my voice")
-                                    : listening ? QStringLiteral("Following your voice")
-                                    : problem.isEmpty()
-                                        ? QStringLiteral("Follow my voice: getting ready")
-                                        : problem);
-    m_followVoiceButton->normalAlpha = on ? 1.0 : 0.6;
-    m_followVoiceButton->setAlphaValue(m_followVoiceButton->normalAlpha);
+    m_controls->setFollowVoiceState(on, listening, problem);
     m_script->overlays().showVoiceProblem(on ? problem : QString());
 }
 

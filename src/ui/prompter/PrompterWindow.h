@@ -16,13 +16,10 @@
 
 class AppSettings;
 class FollowView;
-class PressableButton;
-class QLabel;
+class PrompterControls;
 class QPropertyAnimation;
 class ReadingPace;
 class ScriptPanel;
-class SectionMenuButton;
-class TrafficLightCloseButton;
 
 // The frameless window that hangs from the top edge of the chosen display. Its top band, as high
 // as the menu bar, carries a row of small controls; below it the script scrolls. Only the two
@@ -66,7 +63,6 @@ public:
     // The height the window had when it was last collapsed.
     double expandedHeight() const { return m_expandedHeight; }
 
-    void updateMinimizeButtonAppearance();
     // Legacy two-state indicator: "FILE" or "CLIP" and the matching paste-button title.
     void updateSourceModeIndicator(SourceMode mode);
     // The Obsidian application's icon, null when it is not installed, shows for that source.
@@ -153,7 +149,6 @@ protected:
 
 private:
     void setupUI();
-    PressableButton *createWhiteButton(const QString &text, int size);
     void layoutContent();
     void setFrame(const QRect &frame, bool animate);
     void finishFrameAnimation();
@@ -163,16 +158,8 @@ private:
     AppSettings &m_settings;
     // The script, below the control band.
     ScriptPanel *m_script = nullptr;
-    TrafficLightCloseButton *m_quitButton = nullptr;
-    PressableButton *m_minimizeButton = nullptr;
-    PressableButton *m_configButton = nullptr;
-    PressableButton *m_autoScrollButton = nullptr;
-    PressableButton *m_followVoiceButton = nullptr;
-    SectionMenuButton *m_sectionsButton = nullptr;
-    QLabel *m_statsLabel = nullptr;
-    QLabel *m_sourceIconView = nullptr;
-    QLabel *m_sourceLabel = nullptr;
-    PressableButton *m_pasteButton = nullptr;
+    // The row of small controls in the top band.
+    PrompterControls *m_controls = nullptr;
     QPointer<ScreenManager> m_screenManager;
     QPropertyAnimation *m_frameAnimation = nullptr;
     // The frame last asked for, re-applied once the window manager has mapped the window.

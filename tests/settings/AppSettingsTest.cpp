@@ -1,71 +1,21 @@
+// The settings as loaded: the defaults of a first start, what a file's values become, the pace's
+// keys added to older files, and the sources switched on.
+
+#include "settings/AppSettingsTestSupport.h"
+
 #include "settings/AppSettings.h"
-
-#include "support/ChildProcess.h"
 #include "support/TempHome.h"
-#include "support/Wait.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <cmath>
+#include <functional>
+#include <set>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-using testing::HasSubstr;
-using Json = nlohmann::ordered_json;
-
-namespace {
-
-const QString configRelativePath = TempHome::configFile(QStringLiteral("config.json"));
-
-Json parseFile(const QByteArray &bytes)
-{
-    return Json::parse(bytes.constBegin(), bytes.constEnd());
-}
-
-void expectDefaults(const AppSettings &s, const TempHome &home)
-{
-    EXPECT_EQ(s.notePath,
-              home.path() + "/Library/Mobile Documents/com~apple~CloudDocs/Obsidian/notch.md");
-    EXPECT_EQ(s.fontSize, 16);
-    EXPECT_EQ(s.width, 450);
-    EXPECT_EQ(s.height, 256);
-    EXPECT_EQ(s.xOffset, 0);
-    EXPECT_EQ(s.scrollSpeed, 0);
-    EXPECT_EQ(s.lastNonZeroScrollSpeed, 2);
-    EXPECT_FALSE(s.autoScrollEnabled);
-    EXPECT_EQ(s.scrollRate, ScrollRate::medium);
-    EXPECT_FALSE(s.hasCompletedOnboarding);
-    EXPECT_EQ(s.activeSourceType, SourceType::clipboard);
-    EXPECT_FALSE(s.appleNotesConfig);
-    EXPECT_EQ(s.enabledSourceTypes, std::set<SourceType>{SourceType::clipboard});
-    EXPECT_FALSE(s.obsidianBookmarkData);
-    EXPECT_FALSE(s.preferredDisplayID);
-    EXPECT_FALSE(s.paceInWordsPerMinute);
-    EXPECT_EQ(s.wordsPerMinute, 100);
-    EXPECT_TRUE(s.paceShortcutsEnabled);
-    EXPECT_TRUE(s.paceWheelEnabled);
-    EXPECT_FALSE(s.presenterRemoteEnabled);
-    EXPECT_TRUE(s.sectionShortcutsEnabled);
-    EXPECT_FALSE(s.countdownEnabled);
-    EXPECT_FALSE(s.readingLineShown);
-    EXPECT_FALSE(s.followVoice);
-    EXPECT_EQ(s.voiceInputDevice, "");
-    EXPECT_EQ(s.voiceModelFolder, "");
-}
-
-} // namespace
 
 TEST(AppSettings, FirstStartWritesTheDefaultsWithoutOptionalKeys)
 {
@@ -181,190 +131,6 @@ TEST(AppSettings, LoadAppliesMigrationCapsAndRepairs)
     }
 }
 
-TEST(AppSettings, UndecodableFileKeepsEveryDefaultAndLeavesTheFileAlone)
-{
-    const char *cases[] = {
-        R"({"scrollRate": "warp", "hasCompletedOnboarding": true})",
-        R"({"fontSize": "16", "hasCompletedOnboarding": true})",
-        R"({"autoScrollEnabled": 1, "hasCompletedOnboarding": true})",
-        R"({"activeSourceType": "notion", "hasCompletedOnboarding": true})",
-        R"({"enabledSourceTypes": ["clipboard", "notion"], "hasCompletedOnboarding": true})",
-        R"({"enabledSourceTypes": "clipboard", "hasCompletedOnboarding": true})",
-        R"({"appleNotesConfig": {"noteId": "1"}, "hasCompletedOnboarding": true})",
-        R"({"obsidianBookmarkData": "not base64!", "hasCompletedOnboarding": true})",
-        R"({"preferredDisplayID": -1, "hasCompletedOnboarding": true})",
-        R"({"preferredDisplayID": 4294967296, "hasCompletedOnboarding": true})",
-        R"({"preferredDisplayID": 1.5, "hasCompletedOnboarding": true})",
-        R"({"hasCompletedOnboarding": true)",
-        R"(["hasCompletedOnboarding"])",
-        "",
-        "\xff\xfe{}",
-    };
-    for (const char *json : cases) {
-        SCOPED_TRACE(json);
-        TempHome home;
-        home.writeFile(configRelativePath, json);
-        testing::internal::CaptureStdout();
-        AppSettings settings;
-        const std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_THAT(output, testing::StartsWith("⚠️ Failed to load config: "));
-        EXPECT_GT(output.size(), std::string("⚠️ Failed to load config: \n").size());
-        expectDefaults(settings, home);
-        EXPECT_EQ(home.readFile(configRelativePath), QByteArray(json));
-
-        settings.save();
-        EXPECT_NO_THROW(parseFile(home.readFile(configRelativePath)));
-        // What the user had survives the save of the defaults.
-        EXPECT_EQ(home.readFile(QString(configRelativePath) + ".invalid"), QByteArray(json));
-    }
-}
-
-// A file that cannot even be read cannot be copied aside: it is moved aside whole, and where
-// even that is refused it is never saved over.
-TEST(AppSettings, UnreadableFileIsMovedAsideOrNeverOverwritten)
-{
-    const QByteArray mine = R"({"fontSize": 30, "hasCompletedOnboarding": true})";
-    const QByteArray huge = "{\"notePath\": \"" + QByteArray(3 * 1024 * 1024, 'x') + "\"}";
-    const struct
-    {
-        const char *why;
-        QByteArray bytes;
-        mode_t fileMode, folderMode;
-        bool unprivileged;
-        bool movedAside;
-    } cases[] = {
-        {"larger than any settings file", huge, 0600, 0700, false, true},
-        {"no permission to read", mine, 0200, 0700, true, true},
-        {"no permission to read in a read-only folder", mine, 0200, 0500, true, false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.why);
-        QTemporaryDir dir;
-        const QString folder = dir.filePath("cuebrow");
-        const QString path = folder + "/config.json";
-        QDir().mkpath(folder);
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.bytes);
-        }
-        ::chmod(QFile::encodeName(path).constData(), c.fileMode);
-        const ChildProcess::Outcome outcome = ChildProcess::run([&](std::string &) {
-            if (c.unprivileged && ::geteuid() == 0 &&
-                !ChildProcess::becomeUnprivileged({dir.path(), folder, path}))
-                return ChildProcess::cannotSetUp;
-            ::chmod(QFile::encodeName(folder).constData(), c.folderMode);
-            AppSettings settings(path);
-            settings.width = 600;
-            settings.save();
-            return 0;
-        });
-        ASSERT_TRUE(outcome.finished);
-        if (outcome.exitCode == ChildProcess::cannotSetUp)
-            GTEST_SKIP() << "could not drop to an unprivileged user for the permission check";
-        ::chmod(QFile::encodeName(folder).constData(), 0700);
-        ::chmod(QFile::encodeName(path).constData(), 0600);
-        ::chmod(QFile::encodeName(path + ".invalid").constData(), 0600);
-        EXPECT_THAT(outcome.output, HasSubstr("⚠️ Failed to load config: "));
-        QFile kept(path + ".invalid"), current(path);
-        if (c.movedAside) {
-            ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << outcome.output;
-            EXPECT_EQ(kept.readAll(), c.bytes) << "what the user had is kept whole";
-            ASSERT_TRUE(current.open(QIODevice::ReadOnly));
-            EXPECT_EQ(parseFile(current.readAll())["width"], 600) << "and saving goes on";
-        } else {
-            EXPECT_FALSE(kept.exists());
-            ASSERT_TRUE(current.open(QIODevice::ReadOnly));
-            EXPECT_EQ(current.readAll(), c.bytes) << "never overwritten with the defaults";
-            EXPECT_THAT(outcome.output, HasSubstr("❌ Failed to save config: "));
-        }
-    }
-}
-
-TEST(AppSettings, ConfigThatIsAFolderFailsToLoadAndToSave)
-{
-    TempHome home;
-    QDir().mkpath(home.path() + "/" + configRelativePath);
-    testing::internal::CaptureStdout();
-    AppSettings settings;
-    settings.fontSize = 30;
-    settings.save();
-    const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_THAT(output, HasSubstr("⚠️ Failed to load config: "));
-    EXPECT_THAT(output, HasSubstr("❌ Failed to save config: "));
-    EXPECT_EQ(settings.fontSize, 30);
-    EXPECT_TRUE(QFileInfo(home.path() + "/" + configRelativePath).isDir());
-}
-
-TEST(AppSettings, SaveAndLoadRoundTripEveryField)
-{
-    TempHome home;
-    {
-        AppSettings settings;
-        settings.notePath = "/a/ü path.md";
-        settings.fontSize = 22.5;
-        settings.width = 610;
-        settings.height = 180;
-        settings.xOffset = -40;
-        settings.scrollSpeed = 3;
-        settings.lastNonZeroScrollSpeed = 3;
-        settings.autoScrollEnabled = true;
-        settings.scrollRate = ScrollRate::slow;
-        settings.hasCompletedOnboarding = true;
-        settings.enabledSourceTypes = {SourceType::obsidian, SourceType::clipboard};
-        settings.activeSourceType = SourceType::obsidian;
-        settings.appleNotesConfig = AppleNotesConfiguration{"id-1", "Keynote \"draft\""};
-        settings.obsidianBookmarkData = QByteArray("\0bookmark\xfe", 10);
-        settings.preferredDisplayID = 69733382;
-        settings.sourceMode = SourceMode::clipboard;
-        settings.clipboardContent = "never written";
-        settings.paceInWordsPerMinute = true;
-        settings.wordsPerMinute = 145;
-        settings.paceShortcutsEnabled = false;
-        settings.paceWheelEnabled = false;
-        settings.presenterRemoteEnabled = true;
-        settings.sectionShortcutsEnabled = false;
-        settings.countdownEnabled = true;
-        settings.readingLineShown = true;
-        settings.followVoice = true;
-        settings.voiceInputDevice = "alsa_input.usb-Mic.mono";
-        settings.voiceModelFolder = "/models/fr ü";
-        settings.save();
-        settings.save();
-    }
-    const QByteArray bytes = home.readFile(configRelativePath);
-    EXPECT_FALSE(bytes.contains("sourceMode"));
-    EXPECT_FALSE(bytes.contains("clipboardContent"));
-
-    AppSettings loaded;
-    EXPECT_EQ(loaded.notePath, "/a/ü path.md");
-    EXPECT_EQ(loaded.fontSize, 22.5);
-    EXPECT_EQ(loaded.width, 610);
-    EXPECT_EQ(loaded.height, 180);
-    EXPECT_EQ(loaded.xOffset, -40);
-    EXPECT_EQ(loaded.scrollSpeed, 3);
-    EXPECT_TRUE(loaded.autoScrollEnabled);
-    EXPECT_EQ(loaded.scrollRate, ScrollRate::slow);
-    EXPECT_TRUE(loaded.hasCompletedOnboarding);
-    EXPECT_EQ(loaded.activeSourceType, SourceType::obsidian);
-    EXPECT_EQ(loaded.appleNotesConfig, (AppleNotesConfiguration{"id-1", "Keynote \"draft\""}));
-    EXPECT_EQ(loaded.obsidianBookmarkData, QByteArray("\0bookmark\xfe", 10));
-    EXPECT_EQ(loaded.preferredDisplayID, 69733382u);
-    EXPECT_EQ(loaded.sourceMode, SourceMode::file);
-    EXPECT_EQ(loaded.clipboardContent, "");
-    EXPECT_TRUE(loaded.paceInWordsPerMinute);
-    EXPECT_EQ(loaded.wordsPerMinute, 145);
-    EXPECT_FALSE(loaded.paceShortcutsEnabled);
-    EXPECT_FALSE(loaded.paceWheelEnabled);
-    EXPECT_TRUE(loaded.presenterRemoteEnabled);
-    EXPECT_FALSE(loaded.sectionShortcutsEnabled);
-    EXPECT_TRUE(loaded.countdownEnabled);
-    EXPECT_TRUE(loaded.readingLineShown);
-    EXPECT_TRUE(loaded.followVoice);
-    EXPECT_EQ(loaded.voiceInputDevice, "alsa_input.usb-Mic.mono");
-    EXPECT_EQ(loaded.voiceModelFolder, "/models/fr ü");
-}
-
 TEST(AppSettings, FileWithoutThePaceKeysLoadsAndSavesItsKeysAsBefore)
 {
     TempHome home;
@@ -435,62 +201,6 @@ TEST(AppSettings, TestConfigLocationReplacesTheStandardOne)
     EXPECT_FALSE(QFileInfo::exists(home.path() + "/" + configRelativePath));
 }
 
-TEST(AppSettings, UnwritableLocationReportsTheFailureAndKeepsTheValues)
-{
-    TempHome home;
-    // A file where the folder should be blocks the write for every user, root included.
-    home.writeFile("blocked", "not a folder");
-    testing::internal::CaptureStdout();
-    AppSettings settings(home.path() + "/blocked/config.json");
-    settings.width = 700;
-    settings.save();
-    const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_THAT(output, HasSubstr("❌ Failed to save config: "));
-    EXPECT_EQ(settings.width, 700);
-}
-
-TEST(AppSettings, ReadOnlyFolderReportsTheFailureAndKeepsTheValues)
-{
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
-    TempHome home;
-    AppSettings settings;
-    const QString file = home.path() + "/" + configRelativePath;
-    QFile::setPermissions(home.configFolder(), QFile::ReadOwner | QFile::ExeOwner);
-
-    // The file itself is still writable: it is written in place.
-    testing::internal::CaptureStdout();
-    settings.height = 120;
-    settings.save();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(parseFile(home.readFile(configRelativePath))["height"], 120);
-
-    QFile::setPermissions(file, QFile::ReadOwner);
-    const QByteArray before = home.readFile(configRelativePath);
-    testing::internal::CaptureStdout();
-    settings.height = 140;
-    settings.save();
-    const std::string output = testing::internal::GetCapturedStdout();
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    QFile::setPermissions(home.configFolder(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_THAT(output, HasSubstr("❌ Failed to save config: "));
-    EXPECT_EQ(settings.height, 140);
-    EXPECT_EQ(home.readFile(configRelativePath), before);
-}
-
-TEST(AppSettings, NonFiniteNumberFailsTheSaveInsteadOfWritingNull)
-{
-    TempHome home;
-    AppSettings settings;
-    const QByteArray before = home.readFile(configRelativePath);
-    settings.fontSize = std::numeric_limits<double>::quiet_NaN();
-    testing::internal::CaptureStdout();
-    settings.save();
-    EXPECT_THAT(testing::internal::GetCapturedStdout(), HasSubstr("❌ Failed to save config: "));
-    EXPECT_EQ(home.readFile(configRelativePath), before);
-}
-
 TEST(AppSettings, SetSourceEnabled)
 {
     TempHome home;
@@ -531,49 +241,5 @@ TEST(AppSettings, GetEnabledSourcesFollowsTheOfferedOrder)
     for (const auto &c : cases) {
         settings.enabledSourceTypes = c.enabled;
         EXPECT_EQ(settings.getEnabledSources(), c.expected);
-    }
-}
-
-// Run as a child process by the next test: saves in a tight loop until it is killed.
-TEST(AppSettingsChild, SaveForever)
-{
-    if (!qEnvironmentVariableIsSet("CUEBROW_SAVE_FOREVER"))
-        GTEST_SKIP() << "helper process for InterruptedSaveNeverLeavesAPartialFile";
-    AppSettings settings(qEnvironmentVariable("CUEBROW_SAVE_FOREVER"));
-    // A long value makes each write take long enough to be interrupted in the middle.
-    settings.notePath = QString(256 * 1024, QLatin1Char('x'));
-    for (;;) {
-        settings.xOffset += 1;
-        settings.save();
-    }
-}
-
-TEST(AppSettings, InterruptedSaveNeverLeavesAPartialFile)
-{
-    TempHome home;
-    const QString path = home.path() + "/config.json";
-    for (int round = 0; round < 3; ++round) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("CUEBROW_SAVE_FOREVER", path);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=AppSettingsChild.SaveForever"});
-        ASSERT_TRUE(child.waitForStarted());
-        // Read while the child writes: every file that ever appears must be complete.
-        for (int i = 0; i < 40 || !QFileInfo::exists(path); ++i) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly)) {
-                const QByteArray bytes = file.readAll();
-                ASSERT_NO_THROW(parseFile(bytes)) << "partial file of " << bytes.size() << " bytes";
-            }
-            QThread::msleep(5);
-            ASSERT_LT(i, testwait::limitMs() / 5) << "the child never saved";
-        }
-        child.kill();
-        child.waitForFinished();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_NO_THROW(parseFile(file.readAll()));
     }
 }

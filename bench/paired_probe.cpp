@@ -19,7 +19,8 @@
 //   SIDE: DISPLAY:WINDOW:X,Y,W,H   (WINDOW: an id, or name=TITLE to be found once it maps)
 // Sides act in the order given (the script alternates it). Prints one line per side:
 //   shown_ms first_change_ms longest_stall_ms stalls_over_16.7ms pings
-#include <xcb/xcb.h>
+#include "XProbe.h"
+
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
@@ -49,12 +50,7 @@ extern char **environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
+using namespace xprobe;
 
 std::vector<std::string> split(const std::string &text, char separator)
 {
@@ -65,25 +61,15 @@ std::vector<std::string> split(const std::string &text, char separator)
     return parts;
 }
 
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
-}
-
 struct Side
 {
     std::string display;
     std::string windowName;
     int x = 0, y = 0, w = 0, h = 0;
 
+    Pinger pinger;
     xcb_connection_t *c = nullptr;
-    xcb_window_t root = 0;
     xcb_window_t window = 0;
-    xcb_atom_t protocols = 0, ping = 0;
     xcb_key_symbols_t *keys = nullptr;
 
     Clock::time_point act;
@@ -92,7 +78,6 @@ struct Side
     std::optional<size_t> before;
     Clock::time_point lastChange;
     // Pings.
-    uint32_t serial = 0;
     std::optional<Clock::time_point> outstanding;
     Clock::time_point lastAnswer;
     std::vector<double> waits;
@@ -100,19 +85,11 @@ struct Side
 
     bool connect()
     {
-        int screenNumber = 0;
-        c = xcb_connect(display.c_str(), &screenNumber);
-        if (xcb_connection_has_error(c))
+        // The windows that map are seen too, for a window to be found by its title.
+        if (!pinger.connect(display.c_str(),
+                            XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY))
             return false;
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < screenNumber; ++i)
-            xcb_screen_next(&it);
-        root = it.data->root;
-        // The answer to a ping goes to the root window.
-        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-        protocols = atom(c, "WM_PROTOCOLS");
-        ping = atom(c, "_NET_WM_PING");
+        c = pinger.c;
         keys = xcb_key_symbols_alloc(c);
         if (windowName.rfind("name=", 0) != 0)
             window = xcb_window_t(std::strtoul(windowName.c_str(), nullptr, 0));
@@ -123,7 +100,8 @@ struct Side
     xcb_window_t findWindow()
     {
         const std::string title = windowName.substr(5);
-        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(c, xcb_query_tree(c, pinger.root), nullptr);
         if (!tree)
             return 0;
         xcb_window_t found = 0;
@@ -151,33 +129,12 @@ struct Side
     {
         if (!window)
             return std::nullopt;
-        xcb_get_image_reply_t *reply =
-            xcb_get_image_reply(c,
-                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(x),
-                                              int16_t(y), uint16_t(w), uint16_t(h), ~0u),
-                                nullptr);
-        if (!reply)
-            return std::nullopt;
-        const std::string_view data(reinterpret_cast<const char *>(xcb_get_image_data(reply)),
-                                    size_t(xcb_get_image_data_length(reply)));
-        const size_t hash = std::hash<std::string_view>{}(data);
-        std::free(reply);
-        return hash;
+        return pictureHash(c, window, x, y, w, h);
     }
 
     void sendPing()
     {
-        xcb_client_message_event_t event = {};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = protocols;
-        event.data.data32[0] = ping;
-        event.data.data32[1] = ++serial;
-        event.data.data32[2] = window;
-        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<const char *>(&event));
-        xcb_flush(c);
+        pinger.send(window);
         outstanding = Clock::now();
     }
 
@@ -186,9 +143,7 @@ struct Side
     {
         bool answered = false;
         while (xcb_generic_event_t *e = xcb_poll_for_event(c)) {
-            if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
-                reinterpret_cast<xcb_client_message_event_t *>(e)->data.data32[1] == serial &&
-                outstanding) {
+            if (pinger.isAnswer(e) && outstanding) {
                 lastAnswer = Clock::now();
                 if (lastAnswer >= act)
                     waits.push_back(msBetween(*outstanding, lastAnswer));

@@ -1,5 +1,7 @@
 #include "app/RemoteClient.h"
 
+#include "platform/linux/UniqueFd.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 
@@ -16,25 +18,6 @@ namespace {
 
 // An answer is one short line; a status is a few hundred bytes.
 constexpr qsizetype maxReplyBytes = 64 * 1024;
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd)
-        : m_fd(fd)
-    {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Waits for `events` on `fd` until `deadline`; false when it passed first.
 bool waitFor(int fd, short events, const QDeadlineTimer &deadline)
@@ -66,7 +49,7 @@ RemoteClient::Result RemoteClient::send(const QString &socketPath, const QByteAr
     if (::lstat(address.sun_path, &info) != 0 || !S_ISSOCK(info.st_mode) ||
         info.st_uid != ::getuid())
         return {};
-    const Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    const UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (fd.get() < 0)
         return {};
     int connected;

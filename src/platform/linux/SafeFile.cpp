@@ -1,5 +1,7 @@
 #include "platform/SafeFile.h"
 
+#include "platform/linux/UniqueFd.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,35 +32,6 @@ QByteArray encoded(const QString &path)
 {
     return QFile::encodeName(path);
 }
-
-// Closes on every path out; errors of a close that matters are checked by hand.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd)
-    {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    // Closes now and reports the close's own error (0 when it succeeded).
-    int close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int m_fd;
-};
 
 int openRetrying(const char *path, int flags, mode_t mode = 0)
 {
@@ -103,7 +76,7 @@ int syncRetrying(int fd)
 // real input/output error counts as a failure then.
 int syncFolder(const QByteArray &folder)
 {
-    const Descriptor fd(openRetrying(folder.constData(), O_RDONLY | O_DIRECTORY));
+    const UniqueFd fd(openRetrying(folder.constData(), O_RDONLY | O_DIRECTORY));
     if (!fd.valid())
         return 0;
     const int error = syncRetrying(fd.get());
@@ -151,7 +124,7 @@ bool isOurTemporary(const char *entry, const QByteArray &prefix)
 // file is a leftover.
 void removeLeftovers(const QByteArray &folder, const QByteArray &prefix)
 {
-    const Descriptor folderFd(openRetrying(folder.constData(), O_RDONLY | O_DIRECTORY));
+    const UniqueFd folderFd(openRetrying(folder.constData(), O_RDONLY | O_DIRECTORY));
     if (!folderFd.valid())
         return;
     DIR *dir = ::fdopendir(::dup(folderFd.get()));
@@ -165,8 +138,8 @@ void removeLeftovers(const QByteArray &folder, const QByteArray &prefix)
     ::closedir(dir);
 
     for (const QByteArray &name : names) {
-        const Descriptor fd(::openat(folderFd.get(), name.constData(),
-                                     O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        const UniqueFd fd(::openat(folderFd.get(), name.constData(),
+                                   O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
         struct stat opened
         {
         };
@@ -222,7 +195,7 @@ WriteResult failure(int error)
 // disk at any point leaves either the old text or the new one.
 WriteResult writeInPlace(const QByteArray &target, const QByteArray &bytes, int folderError)
 {
-    const Descriptor fd(openRetrying(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY));
+    const UniqueFd fd(openRetrying(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid())
         return failure(folderError);
     struct stat info
@@ -288,7 +261,7 @@ WriteResult writeAtomically(const QString &path, const QByteArray &bytes, NewFil
     removeLeftovers(folder, prefix);
 
     QByteArray temporary;
-    Descriptor fd(createTemporary(temporary, folder, prefix));
+    UniqueFd fd(createTemporary(temporary, folder, prefix));
     if (!fd.valid()) {
         const int error = errno;
         if (error == EACCES || error == EPERM)
@@ -336,7 +309,7 @@ ReadResult readRegularFile(const QString &path, qint64 maxBytes)
     if (path.isEmpty())
         return {Status::missing, {}, {}};
     // Without blocking: opening a pipe would otherwise wait for a writer for ever.
-    const Descriptor fd(openRetrying(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    const UniqueFd fd(openRetrying(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY));
     if (!fd.valid()) {
         const int error = errno;
         if (error == ENOENT)

@@ -1,45 +1,10 @@
 #include "ui/controls/MicrophoneIcon.h"
 
-#include <QIconEngine>
-#include <QPainter>
+#include "ui/controls/ShapeIcon.h"
+
 #include <QPainterPathStroker>
-#include <QPixmap>
 
 #include <algorithm>
-
-namespace {
-
-class MicrophoneEngine : public QIconEngine
-{
-public:
-    explicit MicrophoneEngine(const QColor &color)
-        : m_color(color)
-    {}
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
-    {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->fillPath(MicrophoneIcon::shape(rect), m_color);
-        painter->restore();
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pixmap;
-    }
-
-    QIconEngine *clone() const override { return new MicrophoneEngine(m_color); }
-
-private:
-    QColor m_color;
-};
-
-} // namespace
 
 namespace MicrophoneIcon {
 
@@ -72,7 +37,7 @@ QPainterPath shape(const QRectF &box)
 
 QIcon icon(const QColor &color)
 {
-    return QIcon(new MicrophoneEngine(color));
+    return ShapeIcon::filled(&shape, color);
 }
 
 } // namespace MicrophoneIcon

@@ -1,44 +1,8 @@
 #include "ui/controls/PlayPauseIcon.h"
 
-#include <QIconEngine>
-#include <QPainter>
-#include <QPixmap>
+#include "ui/controls/ShapeIcon.h"
 
 #include <algorithm>
-
-namespace {
-
-class PlayPauseEngine : public QIconEngine
-{
-public:
-    explicit PlayPauseEngine(const QColor &color)
-        : m_color(color)
-    {}
-
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
-    {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->fillPath(PlayPauseIcon::shape(rect), m_color);
-        painter->restore();
-    }
-
-    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap pixmap(size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pixmap;
-    }
-
-    QIconEngine *clone() const override { return new PlayPauseEngine(m_color); }
-
-private:
-    QColor m_color;
-};
-
-} // namespace
 
 namespace PlayPauseIcon {
 
@@ -65,7 +29,7 @@ QPainterPath shape(const QRectF &box)
 
 QIcon icon(const QColor &color)
 {
-    return QIcon(new PlayPauseEngine(color));
+    return ShapeIcon::filled(&shape, color);
 }
 
 } // namespace PlayPauseIcon

@@ -1,5 +1,6 @@
 #include "render/MarkdownRenderer.h"
 
+#include "render/BlankTrim.h"
 #include "render/IcuRegex.h"
 
 #include <QStringList>
@@ -85,23 +86,6 @@ bool hasSpanMarker(const QString &text)
             return true;
     }
     return false;
-}
-
-// Trimmed: tab and the space separators. Line breaks, "\r" included, are kept.
-bool isTrimmedSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimSpaces(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmedSpace(text[begin]))
-        ++begin;
-    while (end > begin && isTrimmedSpace(text[end - 1]))
-        --end;
-    return (begin == 0 && end == text.size()) ? text : text.mid(begin, end - begin);
 }
 
 // The expressions' \d: ICU's decimal digits, which may know newer scripts than QChar does.
@@ -204,7 +188,7 @@ StyledText MarkdownRenderer::render(const QString &markdown) const
         const QString line =
             markdown.mid(lineStart, isLast ? markdown.size() - lineStart : lineBreak - lineStart);
 
-        if (trimSpaces(line).startsWith(QLatin1StringView("```"))) {
+        if (BlankTrim::trimmed(line).startsWith(QLatin1StringView("```"))) {
             // A fence shows nothing itself; a closing one flushes the block, even an empty one.
             if (insideCodeBlock) {
                 result.append(renderCodeBlock(codeLines.join(u'\n')));
@@ -233,7 +217,7 @@ StyledText MarkdownRenderer::render(const QString &markdown) const
 StyledText MarkdownRenderer::processLine(const QString &line) const
 {
     const BlockPatterns &patterns = blockPatterns();
-    const QString trimmed = trimSpaces(line);
+    const QString trimmed = BlankTrim::trimmed(line);
 
     if (trimmed == QLatin1StringView("---") || trimmed == QLatin1StringView("***") ||
         trimmed == QLatin1StringView("___"))
@@ -265,13 +249,13 @@ StyledText MarkdownRenderer::processLine(const QString &line) const
     if (mayBeItem && patterns.bullet.firstMatch(line, &match))
         return renderBulletItem(rest(), leadingIndent(line));
     if (mayBeNumbered && patterns.numbered.firstMatch(line, &match)) {
-        QString number = trimSpaces(line.mid(match.start, match.length));
+        QString number = BlankTrim::trimmed(line.mid(match.start, match.length));
         number.remove(u'.');
         return renderNumberedItem(rest(), trimNonDigits(number), leadingIndent(line));
     }
 
     if (trimmed.startsWith(u'>'))
-        return renderBlockquote(trimSpaces(trimmed.mid(1)));
+        return renderBlockquote(BlankTrim::trimmed(trimmed.mid(1)));
 
     return applyInlineFormatting(line);
 }

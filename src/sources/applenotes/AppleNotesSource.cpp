@@ -1,6 +1,7 @@
 #include "sources/applenotes/AppleNotesSource.h"
 
 #include "platform/UrlOpener.h"
+#include "render/BlankTrim.h"
 #include "sources/applenotes/HtmlToMarkdown.h"
 
 #include <QFutureWatcher>
@@ -41,23 +42,6 @@ QString decodeStream(const QByteArray &bytes)
     if (decoder.hasError())
         return {};
     return text.trimmed();
-}
-
-// Spaces and tabs, not line breaks.
-bool isBlank(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
 }
 
 } // namespace
@@ -246,7 +230,8 @@ std::vector<AppleNotesSource::NoteListEntry> AppleNotesSource::parseNoteList(con
         const QList<QStringView> parts = line.split(QLatin1Char('\t'));
         if (parts.size() < 2)
             continue;
-        NoteListEntry entry{trimBlanks(parts[0].toString()), trimBlanks(parts[1].toString())};
+        NoteListEntry entry{BlankTrim::trimmed(parts[0].toString()),
+                            BlankTrim::trimmed(parts[1].toString())};
         if (entry.id.isEmpty())
             continue;
         notes.push_back(std::move(entry));

@@ -44,35 +44,35 @@ QString toQString(const Json &value)
     return QString::fromStdString(value.get<std::string>());
 }
 
-std::optional<QString> readString(const Json &object, const char *key)
+// The value at `key` when `holds` says it is of the type `what` names; nullopt when absent.
+template<typename Read>
+auto readTyped(const Json &object, const char *key, bool (Json::*holds)() const noexcept,
+               const char *what, Read read) -> std::optional<decltype(read(object))>
 {
     const Json *value = member(object, key);
     if (!value)
         return std::nullopt;
-    if (!value->is_string())
-        throw DecodeError{QStringLiteral("The value of %1 is not a string.").arg(keyText(key))};
-    return toQString(*value);
+    if (!(value->*holds)())
+        throw DecodeError{
+            QStringLiteral("The value of %1 is not %2.").arg(keyText(key), QLatin1String(what))};
+    return read(*value);
+}
+
+std::optional<QString> readString(const Json &object, const char *key)
+{
+    return readTyped(object, key, &Json::is_string, "a string", toQString);
 }
 
 std::optional<double> readNumber(const Json &object, const char *key)
 {
-    const Json *value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_number())
-        throw DecodeError{QStringLiteral("The value of %1 is not a number.").arg(keyText(key))};
-    return value->get<double>();
+    return readTyped(object, key, &Json::is_number, "a number",
+                     [](const Json &value) { return value.get<double>(); });
 }
 
 std::optional<bool> readBool(const Json &object, const char *key)
 {
-    const Json *value = member(object, key);
-    if (!value)
-        return std::nullopt;
-    if (!value->is_boolean())
-        throw DecodeError{
-            QStringLiteral("The value of %1 is not true or false.").arg(keyText(key))};
-    return value->get<bool>();
+    return readTyped(object, key, &Json::is_boolean, "true or false",
+                     [](const Json &value) { return value.get<bool>(); });
 }
 
 SourceType sourceTypeOf(const Json &value, const char *key)

@@ -57,6 +57,29 @@ TEST(AppSettings, UndecodableFileKeepsEveryDefaultAndLeavesTheFileAlone)
     }
 }
 
+// The line names the key and the type its value must have.
+TEST(AppSettings, AValueOfTheWrongTypeIsNamedWithItsKey)
+{
+    const struct
+    {
+        const char *json, *line;
+    } cases[] = {
+        {R"({"notePath": 1})", "The value of \"notePath\" is not a string."},
+        {R"({"width": "wide"})", "The value of \"width\" is not a number."},
+        {R"({"followVoice": "yes"})", "The value of \"followVoice\" is not true or false."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.json);
+        TempHome home;
+        home.writeFile(configRelativePath, c.json);
+        testing::internal::CaptureStdout();
+        AppSettings settings;
+        EXPECT_THAT(
+            testing::internal::GetCapturedStdout(),
+            testing::StartsWith(std::string("⚠️ Failed to load config: ") + c.line + "\n"));
+    }
+}
+
 // A file that cannot even be read cannot be copied aside: it is moved aside whole, and where
 // even that is refused it is never saved over.
 TEST(AppSettings, UnreadableFileIsMovedAsideOrNeverOverwritten)

@@ -21,8 +21,9 @@ bool writeFile(const QString &path, const QByteArray &data)
 
 } // namespace
 
-PocketSphinxDecoder::PocketSphinxDecoder(VoiceModel model)
+PocketSphinxDecoder::PocketSphinxDecoder(VoiceModel model, Reporter report)
     : m_model(std::move(model))
+    , m_report(std::move(report))
 {}
 
 PocketSphinxDecoder::~PocketSphinxDecoder()
@@ -41,7 +42,7 @@ void PocketSphinxDecoder::setScript(const std::shared_ptr<const RecognitionScrip
     m_reported.clear();
     m_utteranceSamples = 0;
     if (!script || script->words.empty()) {
-        emit failed(QStringLiteral("The script has no words to follow"));
+        fail(QStringLiteral("The script has no words to follow"));
         return;
     }
     // The decoder reads its language model and dictionary from files, once, while it starts:
@@ -51,8 +52,8 @@ void PocketSphinxDecoder::setScript(const std::shared_ptr<const RecognitionScrip
     const QString dict = folder.filePath(QStringLiteral("script.dict"));
     if (!folder.isValid() || !writeFile(lm, script->languageModel) ||
         !writeFile(dict, script->dictionary)) {
-        emit failed(QStringLiteral("Follow my voice could not prepare the script's words in %1")
-                        .arg(QDir::tempPath()));
+        fail(QStringLiteral("Follow my voice could not prepare the script's words in %1")
+                 .arg(QDir::tempPath()));
         return;
     }
     const QByteArray hmm = QFile::encodeName(m_model.acousticModel);
@@ -70,12 +71,12 @@ void PocketSphinxDecoder::setScript(const std::shared_ptr<const RecognitionScrip
         if (m_decoder)
             ps_free(m_decoder);
         m_decoder = nullptr;
-        emit failed(QStringLiteral("The speech model in %1 could not be loaded")
-                        .arg(m_model.acousticModel));
+        fail(QStringLiteral("The speech model in %1 could not be loaded")
+                 .arg(m_model.acousticModel));
         return;
     }
     m_inUtterance = true;
-    emit ready();
+    m_report({Report::Kind::ready, {}, false, {}});
 }
 
 void PocketSphinxDecoder::feed(const QByteArray &samples)
@@ -106,7 +107,12 @@ void PocketSphinxDecoder::finish()
     if (m_decoder && m_inUtterance)
         endUtterance();
     m_inSpeech = false;
-    emit finished();
+    m_report({Report::Kind::finished, {}, false, {}});
+}
+
+void PocketSphinxDecoder::fail(const QString &problem)
+{
+    m_report({Report::Kind::failed, {}, false, problem});
 }
 
 void PocketSphinxDecoder::endUtterance()
@@ -129,5 +135,6 @@ void PocketSphinxDecoder::reportHypothesis()
         return;
     m_reported = text;
     qCDebug(voiceLog) << (final ? "heard:" : "hearing:") << text.constData();
-    emit heard(QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts), final);
+    m_report(
+        {Report::Kind::heard, QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts), final, {}});
 }

@@ -3,9 +3,10 @@
 #include "voice/VoiceModel.h"
 
 #include <QByteArray>
-#include <QObject>
+#include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 struct RecognitionScript;
@@ -14,31 +15,38 @@ struct ps_decoder_s;
 // The decoder behind PocketSphinxRecogniser, on its thread. Speech is cut into utterances where
 // the decoder hears silence, and after maxUtteranceSeconds of speech without one: the words of
 // an utterance are all given again on every change, so a long one would cost more and more.
-class PocketSphinxDecoder : public QObject
+class PocketSphinxDecoder
 {
-    Q_OBJECT
-
 public:
     static constexpr int maxUtteranceSeconds = 15;
 
-    explicit PocketSphinxDecoder(VoiceModel model);
-    ~PocketSphinxDecoder() override;
+    // What the decoder tells, on its own thread: each is one of SpeechRecogniser's signals.
+    struct Report
+    {
+        enum class Kind { heard, ready, failed, finished };
+        Kind kind = Kind::heard;
+        QStringList words;
+        bool final = false;
+        QString problem;
+    };
+    using Reporter = std::function<void(Report)>;
+
+    PocketSphinxDecoder(VoiceModel model, Reporter report);
+    ~PocketSphinxDecoder();
+    PocketSphinxDecoder(const PocketSphinxDecoder &) = delete;
+    PocketSphinxDecoder &operator=(const PocketSphinxDecoder &) = delete;
 
     void setScript(const std::shared_ptr<const RecognitionScript> &script);
     void feed(const QByteArray &samples);
     void finish();
 
-signals:
-    void heard(const QStringList &utterance, bool final);
-    void ready();
-    void failed(const QString &problem);
-    void finished();
-
 private:
     void reportHypothesis();
     void endUtterance();
+    void fail(const QString &problem);
 
     VoiceModel m_model;
+    Reporter m_report;
     ps_decoder_s *m_decoder = nullptr;
     bool m_inUtterance = false;
     bool m_inSpeech = false;

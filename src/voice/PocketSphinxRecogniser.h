@@ -1,11 +1,13 @@
 #pragma once
 
+#include "voice/PocketSphinxDecoder.h"
 #include "voice/SpeechRecogniser.h"
 #include "voice/VoiceModel.h"
 
-#include <QThread>
-
-class PocketSphinxDecoder;
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 // The recogniser on pocketsphinx, with a language model and dictionary of the script alone:
 // what the speaker says next is nearly always the script's next words, and a small search
@@ -16,6 +18,7 @@ class PocketSphinxRecogniser final : public SpeechRecogniser
 
 public:
     explicit PocketSphinxRecogniser(VoiceModel model);
+    // Waits for the decoder's thread; calls still waiting for it are dropped.
     ~PocketSphinxRecogniser() override;
 
     void setScript(std::shared_ptr<const RecognitionScript> script) override;
@@ -23,7 +26,31 @@ public:
     void finish() override;
 
 private:
-    QThread m_thread;
-    // Lives on m_thread; deleted there when it ends.
-    PocketSphinxDecoder *m_decoder = nullptr;
+    // One call for the decoder's thread.
+    struct Call
+    {
+        enum class Kind { script, samples, finish };
+        Kind kind = Kind::samples;
+        std::shared_ptr<const RecognitionScript> script;
+        QByteArray samples;
+    };
+
+    void send(Call call);
+    // The decoder's thread.
+    void run();
+    void post(PocketSphinxDecoder::Report report);
+    // The recogniser's thread: emits what the decoder reported, oldest first.
+    void deliver();
+
+    const VoiceModel m_model;
+    // Calls travel to the decoder's thread, and its reports back, through these queues under
+    // m_mutex rather than inside queued Qt calls: the lock of Qt's event queue would order
+    // each hand-over out of ThreadSanitizer's sight, this one in it.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Call> m_calls;
+    std::deque<PocketSphinxDecoder::Report> m_reports;
+    bool m_quit = false;
+    // Last: started once all of the above is in place.
+    std::thread m_thread;
 };

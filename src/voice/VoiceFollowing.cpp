@@ -9,9 +9,27 @@
 #include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <mutex>
+
 namespace {
 
 Q_LOGGING_CATEGORY(followLog, "app.cuebrow.Cuebrow.voice")
+
+// Orders each preparation after its hand-over where ThreadSanitizer sees it: the pool's own
+// queue lock is inside Qt, which is not built for it, so the preparing thread's first look at
+// the task it was given would otherwise be reported as racing the task's construction.
+std::mutex &handOver()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// A copy that shares nothing with the main thread's text: a shared one is released on whichever
+// thread lets go last, through a reference count Qt changes out of ThreadSanitizer's sight.
+QString ownCopy(const QString &text)
+{
+    return QString(text.constData(), text.size());
+}
 
 } // namespace
 
@@ -106,17 +124,39 @@ void VoiceFollowing::prepareScript()
     // The dictionary is read and the missing words pronounced beside the main thread; the
     // result comes back to it, where a newer script or a switch turned off drops it. A watcher
     // it owns, not a continuation: one whose context object has gone by the time the work ends
-    // (the app quit while preparing) is not safe in this Qt.
-    using Watcher = QFutureWatcher<std::shared_ptr<const RecognitionScript>>;
-    auto *watcher = new Watcher(this);
-    connect(watcher, &Watcher::finished, this, [this, watcher, generation] {
+    // (the app quit while preparing) is not safe in this Qt. The result waits under a lock of
+    // its own rather than in the future, whose lock ThreadSanitizer cannot see.
+    struct Prepared
+    {
+        std::mutex mutex;
+        std::shared_ptr<const RecognitionScript> script;
+    };
+    auto prepared = std::make_shared<Prepared>();
+    auto *watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, generation, prepared] {
         watcher->deleteLater();
-        scriptPrepared(generation, watcher->result());
+        std::shared_ptr<const RecognitionScript> script;
+        {
+            const std::lock_guard lock(prepared->mutex);
+            script = std::move(prepared->script);
+        }
+        scriptPrepared(generation, std::move(script));
     });
-    watcher->setFuture(QtConcurrent::run([text = m_text, dictionary = m_dictionary] {
-        return std::make_shared<const RecognitionScript>(
-            RecognitionScript::build(text, dictionary));
-    }));
+    QFuture<void> future;
+    {
+        const std::lock_guard lock(handOver());
+        future = QtConcurrent::run(
+            [prepared, text = ownCopy(m_text), dictionary = ownCopy(m_dictionary)] {
+                {
+                    const std::lock_guard seen(handOver());
+                }
+                auto script = std::make_shared<const RecognitionScript>(
+                    RecognitionScript::build(text, dictionary));
+                const std::lock_guard lock(prepared->mutex);
+                prepared->script = std::move(script);
+            });
+    }
+    watcher->setFuture(future);
 }
 
 void VoiceFollowing::scriptPrepared(quint64 generation,
@@ -124,6 +164,10 @@ void VoiceFollowing::scriptPrepared(quint64 generation,
 {
     if (generation != m_generation || !m_on || !m_recogniser)
         return;
+    if (!script) {
+        fail(QStringLiteral("Follow my voice could not prepare the script"));
+        return;
+    }
     if (script->vocabulary.isEmpty()) {
         fail(QStringLiteral("Follow my voice waits for a script with words"));
         return;

@@ -6,6 +6,7 @@
 #include "support/Wait.h"
 #include "voice/SpeechAudio.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -73,6 +74,28 @@ TEST(PocketSphinxRecogniserTest, AModelThatDoesNotLoadIsReported)
     recogniser->setScript(prepared);
     ASSERT_TRUE(testwait::forSignal(failed, 0));
     EXPECT_TRUE(failed.first().first().toString().contains(dir.path()));
+}
+
+// The recogniser let go of while the decoder still has audio waiting: what waits is dropped and
+// the decoder's thread ends with it, before anything it uses goes (the sanitizers watch that).
+TEST(PocketSphinxRecogniserTest, GoingAwayWhileDecodingDropsWhatWaits)
+{
+    const VoiceModel model = VoiceModel::find(QString());
+    if (!model.isUsable())
+        GTEST_SKIP() << "needs pocketsphinx-en-us";
+    auto prepared =
+        std::make_shared<RecognitionScript>(RecognitionScript::build(script, model.dictionary, {}));
+    auto recogniser = SpeechRecogniser::create(model);
+    QSignalSpy ready(recogniser.get(), &SpeechRecogniser::ready);
+    recogniser->setScript(prepared);
+    ASSERT_TRUE(testwait::forSignal(ready, 0));
+    for (const QByteArray &chunk : SpeechAudio::chunks(SpeechAudio::silence(30)))
+        recogniser->feed(chunk);
+    recogniser->setScript(prepared);
+    recogniser->finish();
+    recogniser.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(prepared.use_count(), 1) << "the decoder's thread still holds the script";
 }
 
 } // namespace

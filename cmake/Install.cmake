@@ -92,10 +92,12 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${CUEBROW_HOMEPAGE_URL})
 # linker record names it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# The faces the prompter is designed with (without them it falls back to the system fonts), and
-# the English speech model for following the voice (without it the prompter says so when the
-# switch is turned on, and everything else works). The recogniser's and the audio capture's
-# libraries come from dpkg-shlibdeps, like the others.
+# The faces the prompter is designed with (without them it falls back to the system fonts), the
+# English speech model for following the voice (without it the prompter says so when the switch
+# is turned on, and everything else works), and espeak-ng, which the voice runs to pronounce the
+# script's words the model's dictionary lacks (without it those words are left to the aligner to
+# skip). The recogniser's and the audio capture's libraries come from dpkg-shlibdeps, like the
+# others.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "fonts-inter, fonts-jetbrains-mono, fonts-noto-color-emoji, fonts-dejavu-core, pocketsphinx-en-us")
+    "fonts-inter, fonts-jetbrains-mono, fonts-noto-color-emoji, fonts-dejavu-core, pocketsphinx-en-us, espeak-ng")
 include(CPack)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Cuebrow in Release with Debian's hardening flags and makes its Debian package (CPack),
-# then checks it: the library dependencies computed by dpkg-shlibdeps are listed, the files are
+# then checks it: the library dependencies computed by dpkg-shlibdeps are listed, so are the
+# voice's speech model and espeak-ng among the recommended packages, the files are
 # exactly what `cmake --install` lays out, the changelog names the package's version, lintian
 # finds no error and no warning (its informational tags are listed), the desktop entry and the
 # AppStream data validate. Prints the package's path last. JOBS limits the build's parallelism.
@@ -25,6 +26,11 @@ package=$(ls "$build"/cuebrow_*.deb)
 depends=$(dpkg-deb --field "$package" Depends)
 for library in libqt6core6 libqt6widgets6 libicu72 libc6; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+# Following the voice runs the speech model and espeak-ng, which no linker record names.
+recommends=$(dpkg-deb --field "$package" Recommends)
+for helper in pocketsphinx-en-us espeak-ng; do
+  grep -qw "$helper" <<<"$recommends" || fail "Recommends lacks $helper: $recommends"
 done
 layout=$(mktemp -d)
 trap 'rm -rf "$layout"' EXIT

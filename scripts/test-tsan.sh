@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Builds the test executables with ThreadSanitizer, in build-tsan, and runs every test that starts
+# Builds the test executables with ThreadSanitizer, in build-tsan, and runs the tests that start
 # a thread of ours: the display link and the scroll engines it drives, the note sources' reads
 # on the thread pool (Obsidian, Apple Notes), the store of a paste and the source manager's
 # counting thread, the prompter's script preparation, the usage recorder fed from the counting
-# thread, and the whole app in the shell and wiring tests. Left to the main run: tests that only fork a child, and the
-# settings and welcome windows, whose own tests start no thread of ours (their note listing is
-# the Apple Notes source's, tested here) while showing them starts Qt's pooled threads, which
-# hand memory to each other under locks TSan cannot see.
+# thread, following the voice where no word needs espeak-ng (the script prepared on the pool,
+# the recogniser's decoding thread), and the whole app in the shell and wiring tests. Left to the
+# main run: tests that only fork a child; the settings and welcome windows, whose own tests start
+# no thread of ours (their note listing is the Apple Notes source's, tested here) while showing
+# them starts Qt's pooled threads, which hand memory to each other under locks TSan cannot see;
+# and the voice's tests that run espeak-ng (real speech, words the dictionary lacks, and with
+# them the voice and remote-control wiring, whose scripts hold numbers): Qt 6.4 starts a process
+# with vfork semantics, its child running on the starting thread's ThreadSanitizer state, after
+# which TSan loses the order of that thread's hand-overs and reports every one of them.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -14,7 +19,7 @@ cd "$root"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCUEBROW_SANITIZE=thread \
   -DCUEBROW_BUILD_BENCH=OFF -DCUEBROW_BUILD_FUZZ=OFF >/dev/null
 cmake --build build-tsan -j "$(nproc)" --target cuebrow_platform_tests cuebrow_core_tests \
-  cuebrow_ui_tests cuebrow_resources
+  cuebrow_ui_tests cuebrow_voice_tests cuebrow_resources
 
 # tsan.supp explains its entries: Qt's own locking, which TSan cannot see. The first matches a
 # frame of the earlier access, and the display link's thread lives as long as the link: with the
@@ -29,5 +34,6 @@ build-tsan/bin/cuebrow_platform_tests --gtest_filter='DisplayLink*'
 # in a process of their own, before any such start.
 build-tsan/bin/cuebrow_core_tests --gtest_filter='*DisplayLinkScroller*:*TimerScroller*:ScrollerThreads*:ClipboardSource*'
 build-tsan/bin/cuebrow_core_tests --gtest_filter='ObsidianSource*:ObsidianPluginRoundTrip*:AppleNotesSource*:SourceManager*'
+build-tsan/bin/cuebrow_voice_tests --gtest_filter='VoiceFollowingTest.ListensOnlyWhileOnAndFollowsWhatIsHeard:PocketSphinxRecogniserTest.AModelThatDoesNotLoadIsReported:PocketSphinxRecogniserTest.GoingAwayWhileDecodingDropsWhatWaits'
 QT_QPA_PLATFORM=offscreen build-tsan/bin/cuebrow_ui_tests \
   --gtest_filter='PrompterContent*:ScriptPreparer*:PrompterWindow*:PrompterWiring*:Shell*:ObsidianShell*:FirstRunShell*:AppDelegate*:UsageRecorder.Counts*'

@@ -14,7 +14,8 @@
 #   app_pid, pids              the app the test runs and every other program it starts: all are
 #                              ended and waited for at exit
 #   fail MESSAGE               ends the test: MESSAGE, the end of $work/log and, when
-#                              CUEBROW_E2E_KEEP names a folder, a picture of the screen there
+#                              CUEBROW_E2E_KEEP names a folder, a picture of the screen and the
+#                              whole log there
 #   wait_for WHAT CMD [ARG..]  runs CMD until it succeeds and prints what that run printed; fails
 #                              with WHAT after the wait limit (120 s × CUEBROW_TEST_TIMEOUT_SCALE,
 #                              default 1). Take its output on a line of its own (id=$(wait_for
@@ -54,6 +55,12 @@
 #   differing_pixels A B       how many pixels differ between pictures A and B
 #   moved_from FILE            that area differs from FILE by more than 500 pixels (the picture
 #                              of now is in $work/now.png)
+#   voice_tools_missing        prints why the voice tests cannot run here (no sound server, no
+#                              speech, no model); fails when they can
+#   start_sound_server         a PulseAudio server of the test's own (PULSE_SERVER points at
+#                              it) with a null sink "speaker", whose monitor the source "mic"
+#                              offers as a microphone: what paplay --device=speaker plays, the
+#                              app hears, and pure zeros while nothing plays
 : "${CUEBROW_BIN:?}" "${CUEBROW_SOURCE_DIR:?}"
 source "$CUEBROW_SOURCE_DIR/scripts/xvfb-lib.sh"
 source "$CUEBROW_SOURCE_DIR/scripts/folders-lib.sh"
@@ -85,6 +92,9 @@ fail() {
   [[ -f "$work/log" ]] && tail -40 "$work/log" >&"$e2e_stderr"
   if [[ -n "${CUEBROW_E2E_KEEP:-}" && -n "${DISPLAY:-}" ]]; then
     import -window root "$CUEBROW_E2E_KEEP/$(basename "$0" .sh)-fail.png" 2>/dev/null || true
+  fi
+  if [[ -n "${CUEBROW_E2E_KEEP:-}" && -f "$work/log" ]]; then
+    cp "$work/log" "$CUEBROW_E2E_KEEP/$(basename "$0" .sh)-fail.log" 2>/dev/null || true
   fi
   exit 1
 }
@@ -289,3 +299,27 @@ shot() { import -window root "$work/screen.png" && convert "$work/screen.png" -c
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
 moved_from() { shot "$work/now.png" && (($(differing_pixels "$1" "$work/now.png") > 500)); }
+
+voice_tools_missing() {
+  local program
+  for program in pulseaudio pactl paplay espeak-ng; do
+    command -v "$program" >/dev/null || { echo "$program is not installed"; return 0; }
+  done
+  [[ -f /usr/share/pocketsphinx/model/en-us/en-us/mdef ]] ||
+    { echo "pocketsphinx-en-us is not installed"; return 0; }
+  return 1
+}
+
+mic_offered() { pactl list short sources 2>/dev/null | grep -q $'\tmic\t'; }
+
+start_sound_server() {
+  export PULSE_RUNTIME_PATH="$work/pulse"
+  mkdir -m 700 "$PULSE_RUNTIME_PATH"
+  export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr \
+    -L "module-native-protocol-unix socket=$PULSE_RUNTIME_PATH/native auth-anonymous=1" \
+    -L "module-null-sink sink_name=speaker" \
+    -L "module-remap-source source_name=mic master=speaker.monitor" >"$work/pulse.log" 2>&1 &
+  pids+=($!)
+  wait_for "the private sound server did not offer its microphone" mic_offered
+}

@@ -41,6 +41,9 @@ void PocketSphinxDecoder::setScript(const std::shared_ptr<const RecognitionScrip
     m_inUtterance = m_inSpeech = false;
     m_reported.clear();
     m_utteranceSamples = 0;
+    m_samples = 0;
+    // The first sound taken counts as after silence.
+    m_zeros = soundAfterSilence;
     if (!script || script->words.empty()) {
         fail(QStringLiteral("The script has no words to follow"));
         return;
@@ -89,9 +92,12 @@ void PocketSphinxDecoder::feed(const QByteArray &samples)
         m_inUtterance = true;
         m_utteranceSamples = 0;
     }
-    ps_process_raw(m_decoder, reinterpret_cast<const int16 *>(samples.constData()),
-                   size_t(samples.size() / 2), FALSE, FALSE);
-    m_utteranceSamples += samples.size() / 2;
+    const auto *data = reinterpret_cast<const int16 *>(samples.constData());
+    const qsizetype count = samples.size() / 2;
+    noteSound(data, count);
+    ps_process_raw(m_decoder, data, size_t(count), FALSE, FALSE);
+    m_utteranceSamples += count;
+    m_samples += count;
     const bool inSpeech = ps_get_in_speech(m_decoder);
     if (inSpeech)
         reportHypothesis();
@@ -100,6 +106,24 @@ void PocketSphinxDecoder::feed(const QByteArray &samples)
     if ((m_inSpeech && !inSpeech) || m_utteranceSamples > qint64(maxUtteranceSeconds) * 16000)
         endUtterance();
     m_inSpeech = inSpeech && m_inUtterance;
+}
+
+void PocketSphinxDecoder::noteSound(const qint16 *data, qsizetype count)
+{
+    // Where sound begins after a stretch of digital silence, in the clock of the audio taken
+    // (the words heard are timed in it too): what the log needs to line speech up with the
+    // places the words were given, however late the machine ran.
+    for (qsizetype i = 0; i < count; ++i) {
+        if (data[i] == 0) {
+            ++m_zeros;
+            continue;
+        }
+        if (m_zeros >= soundAfterSilence)
+            qCDebug(voiceLog).noquote().nospace()
+                << "sound after " << QString::number(double(m_samples + i) / 16000, 'f', 4)
+                << " s of audio";
+        m_zeros = 0;
+    }
 }
 
 void PocketSphinxDecoder::finish()
@@ -134,7 +158,9 @@ void PocketSphinxDecoder::reportHypothesis()
     if (final && text.isEmpty() && m_reported.isEmpty())
         return;
     m_reported = text;
-    qCDebug(voiceLog) << (final ? "heard:" : "hearing:") << text.constData();
+    qCDebug(voiceLog).noquote() << (final ? "heard" : "hearing") << "after"
+                                << QString::number(double(m_samples) / 16000, 'f', 2)
+                                << "s:" << text.constData();
     m_report(
         {Report::Kind::heard, QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts), final, {}});
 }

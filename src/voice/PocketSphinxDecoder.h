@@ -44,6 +44,7 @@ private:
     void reportHypothesis();
     void endUtterance();
     void fail(const QString &problem);
+    void noteSound(const qint16 *data, qsizetype count);
 
     VoiceModel m_model;
     Reporter m_report;
@@ -51,6 +52,11 @@ private:
     bool m_inUtterance = false;
     bool m_inSpeech = false;
     qint64 m_utteranceSamples = 0;
+    // Samples taken since the script was set, and the digital silence (zero samples) last
+    // among them; sound after at least soundAfterSilence of it is logged.
+    qint64 m_samples = 0;
+    qint64 m_zeros = 0;
+    static constexpr qint64 soundAfterSilence = 16000;
     // The hypothesis of the current utterance last reported.
     QByteArray m_reported;
 };

@@ -40,6 +40,8 @@ void VoiceFollower::reseat()
         std::lower_bound(m_script->spoken.begin(), m_script->spoken.end(), vocabularyIndex);
     m_aligner.reseat(int(next - m_script->spoken.begin()));
     m_targetWord = m_aligner.position();
+    qCDebug(followerLog).nospace()
+        << "reseated before word " << m_targetWord + 2 << " of " << m_script->words.size();
     emit targetMoved();
 }
 
@@ -49,16 +51,19 @@ void VoiceFollower::hear(const QStringList &utterance, bool final)
         return;
     m_aligner.hearUtterance(utterance, final);
     const int placed = m_aligner.position();
-    if (placed > m_targetWord || placed < m_targetWord - revisionReach)
+    if (placed > m_targetWord || placed < m_targetWord - revisionReach) {
+        // With the words that placed it, which the recogniser's line of them times.
+        qCDebug(followerLog).noquote().nospace()
+            << "at word " << placed + 1 << " of " << m_script->words.size() << " on "
+            << (final ? "heard: " : "hearing: ") << utterance.join(u' ');
         aimAt(placed);
+    }
 }
 
 void VoiceFollower::aimAt(int wordIndex)
 {
     const bool back = wordIndex < m_targetWord;
     m_targetWord = wordIndex;
-    qCDebug(followerLog).nospace()
-        << "at word " << wordIndex + 1 << " of " << m_script->words.size();
     if (wordIndex < 0) {
         m_target.reset();
         return;

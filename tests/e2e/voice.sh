@@ -3,28 +3,13 @@
 # folder) with a null sink, whose monitor a remap source offers as the microphone "mic", fed
 # with espeak-ng speech of the script by paplay. The prompter follows the speech to the last
 # word and holds while nothing is said; without a speech model it says so in one line, and the
-# microphone button shows it, as it does when the microphone goes away. (Lag and false jumps against known word times are measured by
-# the benchmark of the same cases.)
+# microphone button shows it, as it does when the microphone goes away. (Lag and false jumps
+# against known word times: voice-cases.sh.)
 set -euo pipefail
 source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 
-for program in pulseaudio pactl paplay espeak-ng; do
-  command -v "$program" >/dev/null || { echo "SKIP: $program is not installed"; exit 0; }
-done
-[[ -f /usr/share/pocketsphinx/model/en-us/en-us/mdef ]] ||
-  { echo "SKIP: pocketsphinx-en-us is not installed"; exit 0; }
-
-# The sound server, private to this test.
-export PULSE_RUNTIME_PATH="$work/pulse"
-mkdir -m 700 "$PULSE_RUNTIME_PATH"
-export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr \
-  -L "module-native-protocol-unix socket=$PULSE_RUNTIME_PATH/native auth-anonymous=1" \
-  -L "module-null-sink sink_name=speaker" \
-  -L "module-remap-source source_name=mic master=speaker.monitor" >"$work/pulse.log" 2>&1 &
-pids+=($!)
-mic_offered() { pactl list short sources 2>/dev/null | grep -q $'\tmic\t'; }
-wait_for "the private sound server did not offer its microphone" mic_offered
+missing=$(voice_tools_missing) && { echo "SKIP: $missing"; exit 0; }
+start_sound_server
 
 start_private_xvfb 1512x982x24
 # Short sentences a speaker might open a talk with; 40 words.
@@ -74,7 +59,7 @@ sox_free_silence 5 "$work/pause.wav"
 placed_word() { grep -o 'at word [0-9]* of' "$work/log" | tail -1 | awk '{print $3}'; }
 placed_at_least() { local n; n=$(placed_word); [[ -n "$n" ]] && ((n >= $1)); }
 
-utterances() { grep -c 'voice: heard:' "$work/log" || true; }
+utterances() { grep -c 'voice: heard after' "$work/log" || true; }
 more_utterances_than() { (($(utterances) > $1)); }
 before=$(utterances)
 paplay --device=speaker "$work/first.wav"

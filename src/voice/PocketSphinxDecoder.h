@@ -53,10 +53,10 @@ private:
     bool m_inSpeech = false;
     qint64 m_utteranceSamples = 0;
     // Samples taken since the script was set, and the digital silence (zero samples) last
-    // among them; sound after at least soundAfterSilence of it is logged.
+    // among them; sound after at least soundAfterSilence of it (0.4 s) is logged.
     qint64 m_samples = 0;
     qint64 m_zeros = 0;
-    static constexpr qint64 soundAfterSilence = 16000;
+    static constexpr qint64 soundAfterSilence = 6400;
     // The hypothesis of the current utterance last reported.
     QByteArray m_reported;
 };

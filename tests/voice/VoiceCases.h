@@ -174,6 +174,8 @@ inline size_t spokenLength(const std::vector<qint16> &samples)
 }
 
 // The audio of case `c`; each word's end is where the speech of its sentence up to it ends.
+// Each stretch (the audio between moves by hand) opens with half a second of digital silence,
+// which is what tells the app's log where its sound begins.
 inline Audio makeAudio(const Case &c, const QTemporaryDir &dir)
 {
     const std::vector<int> sentenceStart = sentenceStarts();

@@ -101,9 +101,18 @@ struct TextRun
     bool operator==(const TextRun &) const = default;
 };
 
+// A run as StyledText keeps it: its attributes are the text's style(run.style).
+struct StyledRun
+{
+    qsizetype start = 0;
+    qsizetype length = 0;
+    quint32 style = 0;
+};
+
 // Attributed text: a UTF-16 string plus runs of attributes. The runs always cover the whole text
 // in order, without gaps, and neighbours always differ, so equal texts have equal runs.
-// Positions and lengths are UTF-16 code units.
+// Positions and lengths are UTF-16 code units. A script has a handful of distinct attribute sets
+// over tens of thousands of runs, so each set is kept once and a run names it by index.
 class StyledText
 {
 public:
@@ -113,7 +122,12 @@ public:
     const QString &text() const { return m_text; }
     qsizetype length() const { return m_text.size(); }
     bool isEmpty() const { return m_text.isEmpty(); }
-    const std::vector<TextRun> &runs() const { return m_runs; }
+    // The runs with their attributes, as values: for checks; readers of a long text walk
+    // packedRuns() instead.
+    std::vector<TextRun> runs() const;
+    const std::vector<StyledRun> &packedRuns() const { return m_runs; }
+    // Distinct from every other style of this text.
+    const TextAttributes &style(quint32 index) const { return m_styles[index]; }
 
     // Room for this much text and this many runs, so that long scripts grow without copies.
     void reserve(qsizetype textCapacity, size_t runCapacity);
@@ -156,10 +170,13 @@ private:
     size_t runIndexAt(qsizetype position) const;
     // Makes `position` a run boundary and returns the index of the run starting there.
     size_t splitAt(qsizetype position);
-    void pushRun(std::vector<TextRun> &runs, qsizetype start, qsizetype length,
-                 const TextAttributes &attributes) const;
+    // The index of `attributes` among the styles, added when new.
+    quint32 styleIndex(const TextAttributes &attributes);
+    static void pushRun(std::vector<StyledRun> &runs, qsizetype start, qsizetype length,
+                        quint32 style);
     void coalesce(size_t from, size_t to);
 
     QString m_text;
-    std::vector<TextRun> m_runs;
+    std::vector<StyledRun> m_runs;
+    std::vector<TextAttributes> m_styles;
 };

@@ -163,7 +163,7 @@ std::optional<qsizetype> StyledTextDocument::fillRange(QTextDocument &document,
     document.setDefaultFont(Fonts::defaultFont());
 
     const QString &text = styled.text();
-    const std::vector<TextRun> &runs = styled.runs();
+    const std::vector<StyledRun> &runs = styled.packedRuns();
     const qsizetype size = text.size();
     FormatCache formats;
     QTextCursor cursor(&document);
@@ -173,13 +173,13 @@ std::optional<qsizetype> StyledTextDocument::fillRange(QTextDocument &document,
     // after `from`.
     size_t run = static_cast<size_t>(
         std::partition_point(runs.begin(), runs.end(),
-                             [from](const TextRun &r) { return r.start + r.length <= from; }) -
+                             [from](const StyledRun &r) { return r.start + r.length <= from; }) -
         runs.begin());
     const auto attributesAt = [&](qsizetype position) -> const TextAttributes & {
         static const TextAttributes none;
         while (run < runs.size() && runs[run].start + runs[run].length <= position)
             ++run;
-        return run < runs.size() ? runs[run].attributes : none;
+        return run < runs.size() ? styled.style(runs[run].style) : none;
     };
 
     // Asked every so many insertions, so that a long paragraph of many runs stops as soon.
@@ -203,11 +203,11 @@ std::optional<qsizetype> StyledTextDocument::fillRange(QTextDocument &document,
         while (previous > 0 && !isParagraphSeparator(text[previous - 1]))
             --previous;
         const auto it =
-            std::partition_point(runs.begin(), runs.end(), [previous](const TextRun &r) {
+            std::partition_point(runs.begin(), runs.end(), [previous](const StyledRun &r) {
                 return r.start + r.length <= previous;
             });
-        if (it != runs.end() && it->attributes.paragraphStyle)
-            spacingAbove = it->attributes.paragraphStyle->paragraphSpacing;
+        if (it != runs.end() && styled.style(it->style).paragraphStyle)
+            spacingAbove = styled.style(it->style).paragraphStyle->paragraphSpacing;
     }
     for (bool first = true;; first = false) {
         qsizetype end = position;
@@ -225,10 +225,10 @@ std::optional<qsizetype> StyledTextDocument::fillRange(QTextDocument &document,
 
         // One insertion per run piece, never per character.
         for (qsizetype piece = position; piece < end;) {
-            const TextRun &current = runs[run];
+            const StyledRun &current = runs[run];
             const qsizetype pieceEnd = std::min(current.start + current.length, end);
             cursor.insertText(text.mid(piece, pieceEnd - piece),
-                              formats.charFormat(current.attributes));
+                              formats.charFormat(styled.style(current.style)));
             piece = pieceEnd;
             attributesAt(piece);
             if (stopped()) {

@@ -12,4 +12,9 @@ namespace MemoryPolicy {
 // (GLIBC_TUNABLES, MALLOC_ARENA_MAX and the like).
 void keepLean();
 
+// Hands the free pages inside the heap back to the system: what a script or a layout freed
+// stays resident otherwise, as small blocks freed among others still in use never reach the
+// heap's top. Takes each arena's lock in turn: call it off the main thread, after freeing much.
+void giveBackFreed();
+
 } // namespace MemoryPolicy

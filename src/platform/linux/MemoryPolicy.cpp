@@ -38,4 +38,11 @@ void keepLean()
     mallopt(M_TRIM_THRESHOLD, largeBlock);
 }
 
+void giveBackFreed()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 } // namespace MemoryPolicy

@@ -1,5 +1,6 @@
 #include "ui/prompter/ScriptPreparer.h"
 
+#include "platform/MemoryPolicy.h"
 #include "render/MarkdownRenderer.h"
 #include "sources/ScriptWords.h"
 #include "ui/Fonts.h"
@@ -400,6 +401,8 @@ void ScriptPreparer::run(const std::shared_ptr<State> &state, ScriptPreparer *ow
             QCoreApplication::sendPostedEvents();
         for (QTextDocument *document : retired)
             delete document;
+        if (!retired.empty())
+            MemoryPolicy::giveBackFreed();
         if (quit)
             return;
         if (!job)

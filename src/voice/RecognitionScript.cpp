@@ -6,8 +6,13 @@
 
 #include <QSet>
 
+RecognitionScript::Pronouncer RecognitionScript::espeakPronouncer()
+{
+    return [](const QStringList &words) { return EspeakPronouncer::pronounce(words); };
+}
+
 RecognitionScript RecognitionScript::build(QStringView plainText, const QString &dictionaryPath,
-                                           const QString &pronouncer)
+                                           const Pronouncer &pronouncer)
 {
     RecognitionScript script;
     script.vocabulary = ScriptVocabulary(plainText);
@@ -23,14 +28,14 @@ RecognitionScript RecognitionScript::build(QStringView plainText, const QString 
     script.knownShare =
         script.vocabulary.isEmpty() ? 0.0 : double(known) / script.vocabulary.size();
 
-    if (!pronouncer.isEmpty()) {
+    if (pronouncer) {
         QStringList missing;
         for (const QString &w : distinct) {
             if (!dictionary.contains(w))
                 missing << w;
         }
         missing.sort();
-        for (const auto &[word, phones] : EspeakPronouncer::pronounce(missing, pronouncer))
+        for (const auto &[word, phones] : pronouncer(missing))
             dictionary.add(word, phones);
     }
 

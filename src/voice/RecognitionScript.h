@@ -4,8 +4,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
+#include <functional>
+#include <map>
 #include <vector>
 
 // Everything the recogniser and the aligner need of one script, built off the main thread
@@ -29,8 +32,13 @@ struct RecognitionScript
     static constexpr double minimumKnownShare = 0.75;
     bool suitsModel() const { return !vocabulary.isEmpty() && knownShare >= minimumKnownShare; }
 
-    // `pronouncer` names the program that makes pronunciations for words the dictionary lacks
-    // (espeak-ng); empty leaves those words out.
+    // Pronunciations for words the dictionary lacks: each word it can say, with its phones in
+    // the model's phone set. Called beside the main thread, once per script.
+    using Pronouncer = std::function<std::map<QString, QStringList>(const QStringList &words)>;
+    // espeak-ng's letter-to-sound rules.
+    static Pronouncer espeakPronouncer();
+
+    // An empty `pronouncer` leaves the words the dictionary lacks out.
     static RecognitionScript build(QStringView plainText, const QString &dictionaryPath,
-                                   const QString &pronouncer = QStringLiteral("espeak-ng"));
+                                   const Pronouncer &pronouncer = espeakPronouncer());
 };

@@ -33,9 +33,11 @@ QString ownCopy(const QString &text)
 
 } // namespace
 
-VoiceFollowing::VoiceFollowing(const FollowView &view, QObject *parent)
+VoiceFollowing::VoiceFollowing(const FollowView &view, RecognitionScript::Pronouncer pronouncer,
+                               QObject *parent)
     : QObject(parent)
     , m_follower(view)
+    , m_pronouncer(std::move(pronouncer))
 {}
 
 VoiceFollowing::~VoiceFollowing()
@@ -145,16 +147,16 @@ void VoiceFollowing::prepareScript()
     QFuture<void> future;
     {
         const std::lock_guard lock(handOver());
-        future = QtConcurrent::run(
-            [prepared, text = ownCopy(m_text), dictionary = ownCopy(m_dictionary)] {
-                {
-                    const std::lock_guard seen(handOver());
-                }
-                auto script = std::make_shared<const RecognitionScript>(
-                    RecognitionScript::build(text, dictionary));
-                const std::lock_guard lock(prepared->mutex);
-                prepared->script = std::move(script);
-            });
+        future = QtConcurrent::run([prepared, text = ownCopy(m_text),
+                                    dictionary = ownCopy(m_dictionary), pronouncer = m_pronouncer] {
+            {
+                const std::lock_guard seen(handOver());
+            }
+            auto script = std::make_shared<const RecognitionScript>(
+                RecognitionScript::build(text, dictionary, pronouncer));
+            const std::lock_guard lock(prepared->mutex);
+            prepared->script = std::move(script);
+        });
     }
     watcher->setFuture(future);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "voice/RecognitionScript.h"
 #include "voice/VoiceFollower.h"
 
 #include <QByteArray>
@@ -12,7 +13,6 @@ class AudioInput;
 class FollowSource;
 class FollowView;
 class SpeechRecogniser;
-struct RecognitionScript;
 
 // "Follow my voice" from switch to scroll: while on, the script on screen is prepared for the
 // recogniser (off the main thread), the recogniser started, and then the microphone opened;
@@ -29,8 +29,12 @@ class VoiceFollowing : public QObject
     Q_OBJECT
 
 public:
-    // `view` is not owned and must outlive this.
-    explicit VoiceFollowing(const FollowView &view, QObject *parent = nullptr);
+    // `view` is not owned and must outlive this. `pronouncer` makes pronunciations for the
+    // script's words the model's dictionary lacks, on the preparing thread.
+    explicit VoiceFollowing(
+        const FollowView &view,
+        RecognitionScript::Pronouncer pronouncer = RecognitionScript::espeakPronouncer(),
+        QObject *parent = nullptr);
     ~VoiceFollowing() override;
 
     bool isOn() const { return m_on; }
@@ -66,6 +70,7 @@ private:
     void setListening(bool listening);
 
     VoiceFollower m_follower;
+    RecognitionScript::Pronouncer m_pronouncer;
     bool m_on = false;
     bool m_listening = false;
     QString m_problem;

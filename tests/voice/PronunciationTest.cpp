@@ -86,7 +86,7 @@ TEST(RecognitionScriptTest, SpokenWordsLanguageModelAndLanguage)
     const QString path = writeDictionary(dir, "the DH AH\nsun S AH N\nrises R AY Z IH Z\n");
     // No pronouncer: the word the dictionary lacks is skipped.
     const RecognitionScript english =
-        RecognitionScript::build(u"The sun, Zorbly, rises.", path, QString());
+        RecognitionScript::build(u"The sun, Zorbly, rises.", path, {});
     EXPECT_EQ(english.vocabulary.size(), 4);
     EXPECT_EQ(english.spoken, (std::vector<int>{0, 1, 3}));
     EXPECT_EQ(english.words, (std::vector<QString>{"the", "sun", "rises"}));
@@ -100,9 +100,9 @@ TEST(RecognitionScriptTest, SpokenWordsLanguageModelAndLanguage)
     EXPECT_EQ(english.dictionary, QByteArray("rises R AY Z IH Z\nsun S AH N\nthe DH AH\n"));
 
     const RecognitionScript other =
-        RecognitionScript::build(u"Die Sonne geht auf, the sun", path, QString());
+        RecognitionScript::build(u"Die Sonne geht auf, the sun", path, {});
     EXPECT_FALSE(other.suitsModel());
-    EXPECT_FALSE(RecognitionScript::build(u"", path, QString()).suitsModel());
+    EXPECT_FALSE(RecognitionScript::build(u"", path, {}).suitsModel());
 }
 
 TEST(VoiceModelTest, FindsTheModelOrSaysWhatIsMissing)

@@ -2,6 +2,7 @@
 
 #include "platform/fake/FakeAudioInput.h"
 #include "support/Wait.h"
+#include "voice/fake/FakePronouncer.h"
 #include "voice/fake/FakeSpeechRecogniser.h"
 #include "voice/FollowView.h"
 #include "voice/VoiceModel.h"
@@ -33,6 +34,7 @@ public:
     QPointer<FakeSpeechRecogniser> recogniser;
     QPointer<FakeAudioInput> input;
     QString refusal;
+    FakePronouncer pronouncer;
     std::unique_ptr<VoiceFollowing> voice;
 
     void SetUp() override
@@ -55,7 +57,7 @@ public:
             input = made.get();
             return made;
         });
-        voice = std::make_unique<VoiceFollowing>(view);
+        voice = std::make_unique<VoiceFollowing>(view, pronouncer.pronouncer());
         voice->setModelFolder(dir.filePath(QStringLiteral("model")));
     }
 
@@ -98,6 +100,22 @@ TEST_F(VoiceFollowingTest, ListensOnlyWhileOnAndFollowsWhatIsHeard)
     EXPECT_FALSE(voice->isListening());
     EXPECT_EQ(sources.last().first().value<const FollowSource *>(), nullptr);
     ASSERT_TRUE(testwait::until([&] { return !recogniser; }));
+}
+
+// A name the dictionary lacks is heard through its made-up pronunciation, and not counted
+// as a word the model knows.
+TEST_F(VoiceFollowingTest, WordsTheDictionaryLacksAreFollowedThroughThePronouncer)
+{
+    voice->setScript(QStringLiteral("The sun rises slowly, Zorbly."));
+    voice->setOn(true);
+    readyRecogniser();
+    EXPECT_EQ(pronouncer.asked(), QStringList{"zorbly"});
+    EXPECT_EQ(recogniser->script->words,
+              (std::vector<QString>{"the", "sun", "rises", "slowly", "zorbly"}));
+    EXPECT_TRUE(recogniser->script->dictionary.contains("zorbly Z AA R B L Y\n"));
+    EXPECT_DOUBLE_EQ(recogniser->script->knownShare, 0.8);
+    recogniser->hear({"the", "sun", "rises", "slowly", "zorbly"}, true);
+    EXPECT_EQ(voice->follower().wordIndex(), 4);
 }
 
 TEST_F(VoiceFollowingTest, EachFailureIsOneLineAndLetsGoOfTheText)

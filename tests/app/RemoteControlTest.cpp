@@ -59,10 +59,14 @@ protected:
         // Following the voice hears nothing here: a model of the script's words, a recogniser
         // and a microphone that stay silent.
         fakes.home.writeFile(QStringLiteral("model/acoustic/mdef"), QByteArray());
-        fakes.home.writeFile(QStringLiteral("model/words.dict"),
-                             "line L AY N\nof AH V\na AH\ntalk T AO K\nlong L AO NG\n"
-                             "enough IH N AH F\nto T UW\nscroll S K R OW L\nfor F AO R\n"
-                             "while W AY L\n");
+        // The numbers of the lines too: no word is left for espeak-ng, whose process would be
+        // started from the preparing thread.
+        QByteArray dictionary = "line L AY N\nof AH V\na AH\ntalk T AO K\nlong L AO NG\n"
+                                "enough IH N AH F\nto T UW\nscroll S K R OW L\nfor F AO R\n"
+                                "while W AY L\n";
+        for (int i = 1; i <= 120; ++i)
+            dictionary += QByteArray::number(i) + " N AH M B ER\n";
+        fakes.home.writeFile(QStringLiteral("model/words.dict"), dictionary);
         SpeechRecogniser::setFactoryForTesting(
             [](const VoiceModel &) { return std::make_unique<FakeSpeechRecogniser>(); });
         AudioInput::setFactoryForTesting([] { return std::make_unique<FakeAudioInput>(); });

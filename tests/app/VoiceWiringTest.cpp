@@ -49,9 +49,13 @@ protected:
         // A model of its own: the recogniser is a fake, the dictionary is the script's words.
         modelFolder = fakes.home.path() + QStringLiteral("/model");
         fakes.home.writeFile(QStringLiteral("model/acoustic/mdef"), QByteArray());
-        fakes.home.writeFile(QStringLiteral("model/words.dict"),
-                             "line L AY N\nof AH V\na AH\nscript S K R IH P T\nlong L AO NG\n"
-                             "enough IH N AH F\nto T UW\nscroll S K R OW L\n");
+        // The numbers of the lines too: no word is left for espeak-ng, whose process would be
+        // started from the preparing thread.
+        QByteArray dictionary = "line L AY N\nof AH V\na AH\nscript S K R IH P T\nlong L AO NG\n"
+                                "enough IH N AH F\nto T UW\nscroll S K R OW L\n";
+        for (int i = 1; i <= 60; ++i)
+            dictionary += QByteArray::number(i) + " N AH M B ER\n";
+        fakes.home.writeFile(QStringLiteral("model/words.dict"), dictionary);
         fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"), script().toUtf8());
         SpeechRecogniser::setFactoryForTesting([this](const VoiceModel &) {
             auto made = std::make_unique<FakeSpeechRecogniser>();
@@ -129,6 +133,7 @@ TEST_F(VoiceWiring, TheSwitchOpensTheMicrophoneAndTheTextFollowsWhatIsHeard)
     EXPECT_TRUE(delegate->settings().followVoice);
     EXPECT_TRUE(fakes.home.readFile(ShellFakes::configPath()).contains("\"followVoice\": true"));
     ASSERT_TRUE(testwait::until([&] { return recogniser && recogniser->script; }));
+    EXPECT_DOUBLE_EQ(recogniser->script->knownShare, 1.0) << "every word is in the dictionary";
     // The microphone opens only once the recogniser is ready.
     EXPECT_EQ(microphone(), nullptr);
     recogniser->becomeReady();

@@ -36,7 +36,9 @@ TEST(PocketSphinxRecogniserTest, FollowsSpokenScriptToItsLastWord)
     samples.insert(samples.end(), after.begin(), after.end());
 
     auto prepared =
-        std::make_shared<RecognitionScript>(RecognitionScript::build(script, model.dictionary));
+        std::make_shared<RecognitionScript>(RecognitionScript::build(script, model.dictionary, {}));
+    // Every word is in the model's dictionary: nothing is left out for want of espeak-ng.
+    ASSERT_EQ(prepared->words.size(), size_t(prepared->vocabulary.size()));
     ASSERT_TRUE(prepared->suitsModel());
     ScriptAligner aligner(prepared->words);
     auto recogniser = SpeechRecogniser::create(model);

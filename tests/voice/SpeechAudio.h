@@ -2,14 +2,22 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QtEndian>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // Speech for the voice tests and benchmarks: espeak-ng's voice reading a text, as the 16 kHz
 // mono samples the recogniser takes.
@@ -84,15 +92,48 @@ inline std::vector<qint16> resample(const Wav &wav, int rate)
     return out;
 }
 
-// espeak-ng reading `text` at `wordsPerMinute` into `wavPath`; false when it could not.
+// espeak-ng reading `text` at `wordsPerMinute` into `wavPath`; false when it could not. Started
+// with fork() and exec, not QProcess: Qt's start shares the starting thread's memory with the
+// child until it execs, which leaves ThreadSanitizer without the order of that thread's later
+// hand-overs to the recogniser's thread.
 inline bool speak(const QString &text, int wordsPerMinute, const QString &wavPath)
 {
-    QProcess espeak;
-    espeak.start(QStringLiteral("espeak-ng"),
-                 {QStringLiteral("-v"), QStringLiteral("en-us"), QStringLiteral("-s"),
-                  QString::number(wordsPerMinute), QStringLiteral("-w"), wavPath, text});
-    return espeak.waitForFinished(60000) && espeak.exitStatus() == QProcess::NormalExit &&
-           espeak.exitCode() == 0;
+    // Everything the child needs, made before the fork: it only execs.
+    std::vector<std::string> args = {"espeak-ng",
+                                     "-v",
+                                     "en-us",
+                                     "-s",
+                                     std::to_string(wordsPerMinute),
+                                     "-w",
+                                     QFile::encodeName(wavPath).toStdString(),
+                                     text.toStdString()};
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    // As long as it takes, up to a minute, after which it is ended.
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if ((done < 0 && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // 16 kHz samples as the recogniser's chunks of `ms` milliseconds.

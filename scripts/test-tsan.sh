@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Builds the test executables with ThreadSanitizer, in build-tsan, and runs the tests that start
+# Builds the test executables with ThreadSanitizer, in build-tsan, and runs every test that starts
 # a thread of ours: the display link and the scroll engines it drives, the note sources' reads
 # on the thread pool (Obsidian, Apple Notes), the store of a paste and the source manager's
 # counting thread, the prompter's script preparation, the usage recorder fed from the counting
-# thread, following the voice where no word needs espeak-ng (the script prepared on the pool,
-# the recogniser's decoding thread), and the whole app in the shell and wiring tests. Left to the
-# main run: tests that only fork a child; the settings and welcome windows, whose own tests start
-# no thread of ours (their note listing is the Apple Notes source's, tested here) while showing
-# them starts Qt's pooled threads, which hand memory to each other under locks TSan cannot see;
-# and the voice's tests that run espeak-ng (real speech, words the dictionary lacks, and with
-# them the voice and remote-control wiring, whose scripts hold numbers): Qt 6.4 starts a process
-# with vfork semantics, its child running on the starting thread's ThreadSanitizer state, after
-# which TSan loses the order of that thread's hand-overs and reports every one of them.
+# thread, following the voice (the script prepared on the pool, the recogniser's decoding thread
+# fed with espeak-ng's speech), and the whole app in the shell, wiring and remote-control tests.
+# Left to the main run: tests that only fork a child; espeak-ng's own pronunciations, which start
+# no thread of ours; the settings and welcome windows, whose own tests (and the remote control's
+# while the welcome window is open) start no thread of ours (their note listing is the Apple Notes
+# source's, tested here) while showing them starts Qt's pooled threads, which hand memory to each
+# other under locks TSan cannot see. No test here starts a process from Qt on a thread that hands
+# memory over afterwards: Qt 6.4 starts one with vfork semantics, its child running on the
+# starting thread's ThreadSanitizer state, after which TSan loses the order of that thread's
+# hand-overs. So the following tests pronounce from a table of their own, the wiring tests'
+# dictionaries hold every word of their scripts, and the recogniser's speech is made by espeak-ng
+# started with fork() and exec.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -34,6 +37,6 @@ build-tsan/bin/cuebrow_platform_tests --gtest_filter='DisplayLink*'
 # in a process of their own, before any such start.
 build-tsan/bin/cuebrow_core_tests --gtest_filter='*DisplayLinkScroller*:*TimerScroller*:ScrollerThreads*:ClipboardSource*'
 build-tsan/bin/cuebrow_core_tests --gtest_filter='ObsidianSource*:ObsidianPluginRoundTrip*:AppleNotesSource*:SourceManager*'
-build-tsan/bin/cuebrow_voice_tests --gtest_filter='VoiceFollowingTest.ListensOnlyWhileOnAndFollowsWhatIsHeard:PocketSphinxRecogniserTest.AModelThatDoesNotLoadIsReported:PocketSphinxRecogniserTest.GoingAwayWhileDecodingDropsWhatWaits'
+build-tsan/bin/cuebrow_voice_tests --gtest_filter='VoiceFollowingTest.*:PocketSphinxRecogniserTest.*'
 QT_QPA_PLATFORM=offscreen build-tsan/bin/cuebrow_ui_tests \
-  --gtest_filter='PrompterContent*:ScriptPreparer*:PrompterWindow*:PrompterWiring*:Shell*:ObsidianShell*:FirstRunShell*:AppDelegate*:UsageRecorder.Counts*'
+  --gtest_filter='PrompterContent*:ScriptPreparer*:PrompterWindow*:PrompterWiring*:Shell*:ObsidianShell*:FirstRunShell*:AppDelegate*:UsageRecorder.Counts*:VoiceWiring*:RemoteControlTest.*:RemoteControlCountdown*'

@@ -13,12 +13,13 @@
 // The next word or the one after is taken on its own while the speaker is in step with the
 // script. Anything else has to be confirmed by the words before it: a move a few words ahead
 // by two heard words matching the script in a row, a longer jump ahead (a skipped sentence)
-// or any move back (a repeated sentence) by four: near the end of an utterance the recogniser
+// or any move back (a repeated sentence) by five: near the end of an utterance the recogniser
 // sometimes hears the end of a sentence from elsewhere in the script (its model expects a
-// sentence to end there), three words long. Among the places that qualify, the nearest
-// ahead is preferred; going back counts as several times as far. Words that match nothing
-// nearby (an ad-lib, a cough the recogniser took for a word) leave the position where it is
-// and take the speaker out of step until the script is found again.
+// sentence to end there), three words long, and as its model knows only the script's words,
+// it hears an ad-lib as them, as many as four in a row ("wait for the thaw"). Among the places that
+// qualify, the nearest ahead is preferred; going back counts as several times as far. Words that
+// match nothing nearby (an ad-lib, a cough the recogniser took for a word) leave the position where
+// it is and take the speaker out of step until the script is found again.
 //
 // A run is made of words heard since the last move, so that words already placed cannot
 // confirm another place; a run for a move ahead lies wholly ahead of the position.
@@ -31,7 +32,7 @@ public:
 
     // Heard words a move is confirmed by.
     static constexpr int nearRun = 2;
-    static constexpr int farRun = 4;
+    static constexpr int farRun = 5;
     // Farthest a word is taken on its own, and farthest ahead two words suffice.
     static constexpr int stepReach = 2;
     static constexpr int nearReach = 4;

@@ -72,11 +72,6 @@ scroll_to_start_by_hand() {
   fail "a hundred notches of Ctrl + wheel up did not bring the text to its start"
 }
 
-# Known to fail, and told, not failed, until the aligner mends it: the recogniser, whose
-# language model holds only the script's words, hears the ad-lib as four of them in a row
-# ("wait for the thaw"), which is enough for the aligner to take a jump of 30 words ahead; the
-# next sentence read brings it back.
-known_false_jumps="ad-lib"
 summary=()
 first=1
 for id in $cases; do
@@ -114,14 +109,8 @@ for id in $cases; do
   [[ "$(value last_word)" == yes ]] || fail "$id: the last word placed was not the script's last"
   awk -v m="$(value lag_median)" 'BEGIN { exit !(m <= 2) }' ||
     fail "$id: the lag's median is $(value lag_median) words, more than 2"
-  if (($(value false_jumps) > 0)); then
-    if [[ " $known_false_jumps " == *" $id "* ]]; then
-      echo "KNOWN FAULT: $id: placed more than 3 words ahead of the speaker in" \
-        "$(value false_jumps) samples"
-    else
-      fail "$id: placed more than 3 words ahead of the speaker in $(value false_jumps) samples"
-    fi
-  fi
+  (($(value false_jumps) == 0)) ||
+    fail "$id: placed more than 3 words ahead of the speaker in $(value false_jumps) samples"
   [[ "$(value pause_held)" == yes ]] || fail "$id: the text moved during the pause"
 done
 printf '%s\n' "${summary[@]}"

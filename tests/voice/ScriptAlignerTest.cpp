@@ -83,10 +83,15 @@ TEST(ScriptAlignerTest, FollowsTheSpeakerThroughWordStreams)
          readFrom(0, 12) + foreign({"and", "the", "in", "you", "storms", "and", "the", "next"}) +
              readFrom(13, 51),
          -1, 0, 51, 2},
+        // An ad-lib the recogniser, knowing only the script's words, hears as four of them
+        // in a row from a later sentence.
+        {"ad-lib heard as the script",
+         readFrom(0, 12) + foreign({"the", "leaves", "turn", "and"}) + readFrom(13, 51), -1, 0, 51,
+         2},
         // From the first sentence straight to the third.
-        {"skipped sentence", readFrom(0, 12) + readFrom(23, 51), -1, 0, 51, 3},
+        {"skipped sentence", readFrom(0, 12) + readFrom(23, 51), -1, 0, 51, 4},
         // The second sentence again, from its start.
-        {"repeated sentence", readFrom(0, 22) + readFrom(13, 51), -1, 0, 51, 3},
+        {"repeated sentence", readFrom(0, 22) + readFrom(13, 51), -1, 0, 51, 4},
         // Single noise words among the reading.
         {"noise words",
          readFrom(0, 8) + foreign({"the"}) + readFrom(9, 20) + foreign({"week"}) +
@@ -143,24 +148,26 @@ TEST(ScriptAlignerTest, NeedsARunToJumpAndPrefersTheNearerPlace)
 {
     ScriptAligner aligner(scriptWords());
     // "and the" stands at 18-19 and at 38-39: only "rivers" after it tells which, and fewer
-    // than four words are not enough for a jump that long.
+    // than five words are not enough for a jump that long.
     aligner.reseat(10);
     aligner.hear("melts");
     aligner.hear("and");
     aligner.hear("the");
-    EXPECT_EQ(aligner.position(), 9);
     aligner.hear("rivers");
-    EXPECT_EQ(aligner.position(), 20);
-    // A lone word far back is not enough, nor three; four in a row are.
+    EXPECT_EQ(aligner.position(), 9);
+    aligner.hear("run");
+    EXPECT_EQ(aligner.position(), 21);
+    // A lone word far back is not enough, nor four; five in a row are.
     aligner.hear("welcome");
-    EXPECT_EQ(aligner.position(), 20);
+    EXPECT_EQ(aligner.position(), 21);
     aligner.hear("to");
     aligner.hear("the");
-    EXPECT_EQ(aligner.position(), 20);
     aligner.hear("show");
-    EXPECT_EQ(aligner.position(), 3);
+    EXPECT_EQ(aligner.position(), 21);
     aligner.hear("today");
     EXPECT_EQ(aligner.position(), 4);
+    aligner.hear("we");
+    EXPECT_EQ(aligner.position(), 5);
 }
 
 TEST(ScriptAlignerTest, AnUtteranceIsReadAgainAsTheRecogniserRevisesIt)

@@ -88,10 +88,10 @@ TEST(VoiceFollowerTest, AMoveBackJumpsAndAHandScrollReseats)
     follower.hear(words("one two three four five six seven eight"), true);
     run(view, follower, 5);
     ASSERT_NEAR(view.position, 34, VoiceFollower::closeEnough);
-    // The speaker starts again from "two": confirmed after four words, the text jumps back.
-    follower.hear(words("two three four"), false);
+    // The speaker starts again from "one": confirmed after five words, the text jumps back.
+    follower.hear(words("one two three four"), false);
     EXPECT_EQ(jumps.size(), 0);
-    follower.hear(words("two three four five"), true);
+    follower.hear(words("one two three four five"), true);
     EXPECT_EQ(follower.wordIndex(), 4);
     ASSERT_EQ(jumps.size(), 1);
     EXPECT_NEAR(jumps.first().first().toDouble(), 34 - 19, VoiceFollower::closeEnough);

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "support/ChildExit.h"
 #include "support/Wait.h"
 
 #include <chrono>
@@ -79,15 +80,10 @@ inline Outcome run(const std::function<int(std::string &report)> &body,
     }
     Outcome outcome;
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(-pid, SIGKILL);
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!childexit::waitFor(pid, std::chrono::seconds(timeoutSeconds), status)) {
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
     }
     outcome.finished = WIFEXITED(status);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,33 +1,10 @@
 #pragma once
 
+#include "support/WaitLimit.h"
 #include <QSignalSpy>
 #include <QTest>
-#include <QtGlobal>
 
-#include <chrono>
-
-// One limit for every wait in the tests. A test waits for the event it needs and is normally
-// done in milliseconds; the limit is only the net under a test whose event never comes. Slow or
-// busy machines raise it with CUEBROW_TEST_TIMEOUT_SCALE (a factor, e.g. 3).
 namespace testwait {
-
-inline double scale()
-{
-    bool ok = false;
-    const double factor = qEnvironmentVariable("CUEBROW_TEST_TIMEOUT_SCALE").toDouble(&ok);
-    return ok && factor >= 1.0 ? factor : 1.0;
-}
-
-inline int limitMs()
-{
-    static const int limit = static_cast<int>(120'000 * scale());
-    return limit;
-}
-
-inline std::chrono::milliseconds limit()
-{
-    return std::chrono::milliseconds(limitMs());
-}
 
 // Runs the event loop until `done()` holds; false when the limit passed first.
 template<typename Predicate> bool until(Predicate done)

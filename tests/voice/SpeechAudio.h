@@ -6,13 +6,15 @@
 #include <QString>
 #include <QtEndian>
 
+#include "support/ChildExit.h"
+#include "support/WaitLimit.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <signal.h>
@@ -119,19 +121,12 @@ inline bool speak(const QString &text, int wordsPerMinute, const QString &wavPat
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
-    // As long as it takes, up to a minute, after which it is ended.
+    // As long as it takes, up to the tests' one limit, after which it is ended.
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            break;
-        if ((done < 0 && errno != EINTR) || std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!childexit::waitFor(pid, testwait::limit(), status)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return false;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

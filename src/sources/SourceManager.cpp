@@ -1,6 +1,7 @@
 #include "sources/SourceManager.h"
 
 #include "base/StandardOutput.h"
+#include "base/ThreadHandOver.h"
 #include "platform/Clipboard.h"
 #include "settings/AppSettings.h"
 #include "sources/applenotes/AppleNotesSource.h"
@@ -8,27 +9,6 @@
 #include "sources/ScriptWords.h"
 
 #include <QPointer>
-
-#include <mutex>
-
-namespace {
-// Orders each count after its hand-over where ThreadSanitizer sees it: the pool's own queue lock
-// is inside Qt, which is not built for it, so the counting thread's first look at the task it was
-// given would otherwise be reported as racing the task's construction.
-std::mutex &handOver()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-// A copy that shares nothing with the main thread's texts. A shared text is released on
-// whichever thread lets go last, through a reference count that Qt, not built for
-// ThreadSanitizer, changes where it cannot see; one copy of a script per change costs little.
-QString ownCopy(const QString &text)
-{
-    return QString(text.constData(), text.size());
-}
-} // namespace
 
 SourceManager::SourceManager(AppSettings &settings, QObject *parent)
     : QObject(parent)
@@ -139,19 +119,15 @@ void SourceManager::finishPaste(const std::optional<QString> &text)
 
 void SourceManager::reportPaste()
 {
-    count(
-        [this, text = ownCopy(m_currentContent)] { emit contentPasted(ScriptWords::count(text)); });
+    count([this, text = ThreadHandOver::ownCopy(m_currentContent)] {
+        emit contentPasted(ScriptWords::count(text));
+    });
 }
 
 void SourceManager::count(std::function<void()> task)
 {
-    const std::lock_guard lock(handOver());
-    m_wordCounter.start([task = std::move(task)] {
-        {
-            const std::lock_guard seen(handOver());
-        }
-        task();
-    });
+    ThreadHandOver::start([this](auto job) { m_wordCounter.start(std::move(job)); },
+                          std::move(task));
 }
 
 void SourceManager::updateAppleNotesConfig(const std::optional<AppleNotesConfiguration> &config)
@@ -170,7 +146,7 @@ void SourceManager::handleContentUpdate(const QString &text)
 {
     m_currentContent = text;
     const SourceType source = m_settings.activeSourceType;
-    count([this, source, text = ownCopy(text)] {
+    count([this, source, text = ThreadHandOver::ownCopy(text)] {
         emit contentLoaded(source, ScriptWords::count(text));
     });
     emit contentDidUpdate(text);

@@ -1,17 +1,15 @@
 #include "voice/PocketSphinxDecoder.h"
 
 #include "voice/RecognitionScript.h"
+#include "voice/VoiceLog.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <pocketsphinx.h>
 
 namespace {
-
-Q_LOGGING_CATEGORY(voiceLog, "app.cuebrow.Cuebrow.voice", QtWarningMsg)
 
 bool writeFile(const QString &path, const QByteArray &data)
 {

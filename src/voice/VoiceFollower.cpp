@@ -2,17 +2,10 @@
 
 #include "voice/FollowView.h"
 #include "voice/RecognitionScript.h"
-
-#include <QLoggingCategory>
+#include "voice/VoiceLog.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-Q_LOGGING_CATEGORY(followerLog, "app.cuebrow.Cuebrow.voice", QtWarningMsg)
-
-} // namespace
 
 VoiceFollower::VoiceFollower(const FollowView &view, QObject *parent)
     : QObject(parent)
@@ -40,8 +33,8 @@ void VoiceFollower::reseat()
         std::lower_bound(m_script->spoken.begin(), m_script->spoken.end(), vocabularyIndex);
     m_aligner.reseat(int(next - m_script->spoken.begin()));
     m_targetWord = m_aligner.position();
-    qCDebug(followerLog).nospace()
-        << "reseated before word " << m_targetWord + 2 << " of " << m_script->words.size();
+    qCDebug(voiceLog).nospace() << "reseated before word " << m_targetWord + 2 << " of "
+                                << m_script->words.size();
     emit targetMoved();
 }
 
@@ -53,7 +46,7 @@ void VoiceFollower::hear(const QStringList &utterance, bool final)
     const int placed = m_aligner.position();
     if (placed > m_targetWord || placed < m_targetWord - revisionReach) {
         // With the words that placed it, which the recogniser's line of them times.
-        qCDebug(followerLog).noquote().nospace()
+        qCDebug(voiceLog).noquote().nospace()
             << "at word " << placed + 1 << " of " << m_script->words.size() << " on "
             << (final ? "heard: " : "hearing: ") << utterance.join(u' ');
         aimAt(placed);

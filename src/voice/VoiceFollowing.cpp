@@ -1,37 +1,16 @@
 #include "voice/VoiceFollowing.h"
 
+#include "base/ThreadHandOver.h"
 #include "platform/AudioInput.h"
 #include "voice/RecognitionScript.h"
 #include "voice/SpeechRecogniser.h"
+#include "voice/VoiceLog.h"
 #include "voice/VoiceModel.h"
 
 #include <QFutureWatcher>
-#include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <mutex>
-
-namespace {
-
-Q_LOGGING_CATEGORY(followLog, "app.cuebrow.Cuebrow.voice")
-
-// Orders each preparation after its hand-over where ThreadSanitizer sees it: the pool's own
-// queue lock is inside Qt, which is not built for it, so the preparing thread's first look at
-// the task it was given would otherwise be reported as racing the task's construction.
-std::mutex &handOver()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-// A copy that shares nothing with the main thread's text: a shared one is released on whichever
-// thread lets go last, through a reference count Qt changes out of ThreadSanitizer's sight.
-QString ownCopy(const QString &text)
-{
-    return QString(text.constData(), text.size());
-}
-
-} // namespace
 
 VoiceFollowing::VoiceFollowing(const FollowView &view, RecognitionScript::Pronouncer pronouncer,
                                QObject *parent)
@@ -144,21 +123,15 @@ void VoiceFollowing::prepareScript()
         }
         scriptPrepared(generation, std::move(script));
     });
-    QFuture<void> future;
-    {
-        const std::lock_guard lock(handOver());
-        future = QtConcurrent::run([prepared, text = ownCopy(m_text),
-                                    dictionary = ownCopy(m_dictionary), pronouncer = m_pronouncer] {
-            {
-                const std::lock_guard seen(handOver());
-            }
+    watcher->setFuture(ThreadHandOver::start(
+        [](auto job) { return QtConcurrent::run(std::move(job)); },
+        [prepared, text = ThreadHandOver::ownCopy(m_text),
+         dictionary = ThreadHandOver::ownCopy(m_dictionary), pronouncer = m_pronouncer] {
             auto script = std::make_shared<const RecognitionScript>(
                 RecognitionScript::build(text, dictionary, pronouncer));
             const std::lock_guard lock(prepared->mutex);
             prepared->script = std::move(script);
-        });
-    }
-    watcher->setFuture(future);
+        }));
 }
 
 void VoiceFollowing::scriptPrepared(quint64 generation,
@@ -193,7 +166,7 @@ void VoiceFollowing::recogniserReady()
     if (!m_input) {
         m_input = AudioInput::create();
         connect(m_input.get(), &AudioInput::started, this, [this](const QString &name) {
-            qCInfo(followLog) << "Listening to" << name;
+            qCInfo(voiceLog) << "Listening to" << name;
             if (!m_problem.isEmpty()) {
                 m_problem.clear();
                 emit problemChanged(m_problem);
@@ -218,7 +191,7 @@ void VoiceFollowing::stopListening()
 
 void VoiceFollowing::fail(const QString &line)
 {
-    qCWarning(followLog).noquote() << line;
+    qCWarning(voiceLog).noquote() << line;
     stopListening();
     dropRecogniser();
     m_follower.setScript(nullptr);

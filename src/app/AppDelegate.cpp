@@ -6,6 +6,7 @@
 #include "app/GlobalGestures.h"
 #include "app/KeyMonitor.h"
 #include "app/ReadingSession.h"
+#include "app/ScreenshotWriter.h"
 #include "app/StatusItem.h"
 #include "app/UsageRecorder.h"
 #include "app/VoiceControl.h"
@@ -35,7 +36,6 @@
 #include <QScreen>
 #include <QTimer>
 
-#include <cstdio>
 #include <utility>
 
 AppDelegate::AppDelegate(QObject *parent)
@@ -93,6 +93,11 @@ AppDelegate::~AppDelegate()
     delete m_onboardingWindow;
     m_config.reset();
     m_prompterWindow.reset();
+}
+
+void AppDelegate::setScreenshotPath(const QString &path)
+{
+    m_screenshots = path.isEmpty() ? nullptr : std::make_unique<ScreenshotWriter>(path);
 }
 
 GlobalInput &AppDelegate::globalInput() const
@@ -225,11 +230,6 @@ QStringList AppDelegate::sectionTitles() const
     return m_readingSession ? m_readingSession->sectionTitles() : QStringList();
 }
 
-double AppDelegate::elapsedSpeakingSeconds() const
-{
-    return m_readingSession ? m_readingSession->elapsedSeconds() : 0.0;
-}
-
 void AppDelegate::nextSection()
 {
     if (m_readingSession)
@@ -240,12 +240,6 @@ void AppDelegate::previousSection()
 {
     if (m_readingSession)
         m_readingSession->previousSection();
-}
-
-void AppDelegate::jumpToSection(int index)
-{
-    if (m_readingSession)
-        m_readingSession->jumpToSection(index);
 }
 
 void AppDelegate::backToStart()
@@ -413,33 +407,17 @@ void AppDelegate::startApp()
     m_prompterWindow->show();
     m_prompterWindow->raise();
     m_prompterWindow->activateWindow();
-    if (!m_screenshotPath.isEmpty()) {
+    if (m_screenshots) {
         connect(
             m_prompterWindow.get(), &PrompterWindow::textRendered, this,
-            [this] { writeScreenshot(m_prompterWindow.get(), QStringLiteral("the prompter")); },
+            [this] {
+                m_screenshots->writeSoon(m_prompterWindow.get(), QStringLiteral("the prompter"));
+            },
             Qt::SingleShotConnection);
     }
     setupShortcuts();
     if (!std::exchange(m_watchingStarted, false))
         m_sourceManager->startWatching();
-}
-
-void AppDelegate::writeScreenshot(QWidget *window, const QString &what)
-{
-    // A moment for the window system to map and paint the window.
-    QPointer<QWidget> target(window);
-    QTimer::singleShot(300, this, [this, target, what] {
-        if (!target)
-            return;
-        const bool written = target->grab().save(m_screenshotPath, "PNG");
-        std::printf("%s %s\n",
-                    qPrintable(written ? QStringLiteral("Screenshot of %1 written to").arg(what)
-                                       : QStringLiteral("Could not write the screenshot to")),
-                    qPrintable(m_screenshotPath));
-        std::fflush(stdout);
-        if (written)
-            emit screenshotWritten(m_screenshotPath);
-    });
 }
 
 void AppDelegate::showOnboarding()
@@ -455,8 +433,8 @@ void AppDelegate::showOnboarding()
             &AppDelegate::finishOnboarding);
     connect(m_onboardingWindow, &OnboardingWindow::onSkip, this, &AppDelegate::finishOnboarding);
     WindowPresenter::present(m_onboardingWindow);
-    if (!m_screenshotPath.isEmpty())
-        writeScreenshot(m_onboardingWindow, QStringLiteral("the welcome window"));
+    if (m_screenshots)
+        m_screenshots->writeSoon(m_onboardingWindow, QStringLiteral("the welcome window"));
 }
 
 void AppDelegate::finishOnboarding()

@@ -25,6 +25,7 @@ class QTimer;
 class QWidget;
 class ReadingSession;
 class ScreenManager;
+class ScreenshotWriter;
 class SourceManager;
 class StatusItem;
 class UsageRecorder;
@@ -48,7 +49,7 @@ public:
 
     // Once the prompter has shown its first text, a PNG of it is written here (the app keeps
     // running). For machines without a screen to look at.
-    void setScreenshotPath(const QString &path) { m_screenshotPath = path; }
+    void setScreenshotPath(const QString &path);
 
     PrompterWindow *prompterWindow() const { return m_prompterWindow.get(); }
     // Auto-scroll of the prompter, once launching has made the prompter.
@@ -91,28 +92,21 @@ public:
     QString currentSectionTitle() const;
     // Every heading of the script on screen, from the top.
     QStringList sectionTitles() const;
-    // Seconds since auto-scroll first started on this script; 0 before, and after a new script
-    // or backToStart().
-    double elapsedSpeakingSeconds() const;
 
     static constexpr double shortcutScrollStep = 40;
     static constexpr double shortcutScrollMultiplier = 80;
-    static constexpr double maxAutoScrollSpeed = 5;
 
 public slots:
     // Each glides the text, over a short time, until that heading sits at the reading line. A
     // script without headings: nothing happens and nothing is said.
     void nextSection();
     void previousSection();
-    // `index` counts sectionTitles() from 0; one out of range does nothing.
-    void jumpToSection(int index);
     // Glides back to the top; the speaking time and the end of the script start over.
     void backToStart();
 
 signals:
     // The reading line entered another section (empty title: before the first heading).
     void currentSectionChanged(const QString &title);
-    void screenshotWritten(const QString &path);
 
     // What happened, for the usage recorder.
     void launchBegan();
@@ -140,8 +134,6 @@ private:
     void stepPace(int direction);
     void pasteIntoPrompter();
     void useClipboardSource();
-    // Once `window` has had a moment to paint: a PNG of it at the screenshot path.
-    void writeScreenshot(QWidget *window, const QString &what);
     void finishOnboarding();
 
     // The settings window: created and connected at launch, opened beside the prompter.
@@ -165,5 +157,6 @@ private:
     std::unique_ptr<GlobalGestures> m_gestures;
     // The source was started while launching, before the prompter was shown.
     bool m_watchingStarted = false;
-    QString m_screenshotPath;
+    // Only where a screenshot was asked for.
+    std::unique_ptr<ScreenshotWriter> m_screenshots;
 };

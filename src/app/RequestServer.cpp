@@ -30,10 +30,10 @@ constexpr qint64 bufferBudget = 2 * RemoteRequest::maxScriptBytes / 3 * 4 + 4096
 class RequestServer::Connection : public QObject
 {
 public:
-    Connection(int fd, QObject *parent)
+    Connection(UniqueFd descriptor, QObject *parent)
         : QObject(parent)
-        , fd(fd)
-        , notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this))
+        , fd(std::move(descriptor))
+        , notifier(new QSocketNotifier(fd.get(), QSocketNotifier::Read, this))
         , idle(new QTimer(this))
     {
         idle->setSingleShot(true);
@@ -47,17 +47,16 @@ public:
     // number is not mistaken for this one.
     void shut()
     {
-        if (fd < 0)
+        if (!fd.valid())
             return;
         notifier->setEnabled(false);
         idle->stop();
-        ::close(fd);
-        fd = -1;
+        fd.close();
     }
 
     // Tells a connection from a later one at the same address.
     quint64 id = 0;
-    int fd;
+    UniqueFd fd;
     QSocketNotifier *notifier;
     QTimer *idle;
     QElapsedTimer age;
@@ -80,13 +79,13 @@ RequestServer::~RequestServer()
         delete connection;
 }
 
-void RequestServer::serve(int fd)
+void RequestServer::serve(UniqueFd fd)
 {
     // The oldest has had the longest to say what it wants.
     if (int(m_connections.size()) >= maxConnections)
         refuse(m_connections.front(), Fault::busy,
                QStringLiteral("Cuebrow had too many connections at once; try again"));
-    auto *connection = new Connection(fd, this);
+    auto *connection = new Connection(std::move(fd), this);
     connection->id = ++m_lastId;
     m_connections.push_back(connection);
     connect(connection->notifier, &QSocketNotifier::activated, this,
@@ -101,12 +100,12 @@ void RequestServer::serve(int fd)
 
 void RequestServer::readFrom(Connection *connection)
 {
-    if (connection->fd < 0)
+    if (!connection->fd.valid())
         return;
     qsizetype taken = 0;
     while (taken < readPerTurn) {
         char chunk[64 * 1024];
-        const ssize_t got = ::recv(connection->fd, chunk, sizeof chunk, 0);
+        const ssize_t got = ::recv(connection->fd.get(), chunk, sizeof chunk, 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -203,8 +202,8 @@ void RequestServer::answer(Connection *connection, const RemoteReply &reply)
     const QByteArray line = reply.encode();
     // An answer is a short line and the socket's buffer is empty this way: it goes at once, or
     // the client is not reading and does not get it.
-    if (connection->fd >= 0)
-        (void)::send(connection->fd, line.constData(), size_t(line.size()),
+    if (connection->fd.valid())
+        (void)::send(connection->fd.get(), line.constData(), size_t(line.size()),
                      MSG_NOSIGNAL | MSG_DONTWAIT);
     close(connection);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RemoteRequest.h"
+#include "platform/linux/UniqueFd.h"
 
 #include <QObject>
 
@@ -26,7 +27,7 @@ public:
     ~RequestServer() override;
 
     // Takes over a connected, non-blocking descriptor.
-    void serve(int fd);
+    void serve(UniqueFd fd);
     int connectionCount() const { return int(m_connections.size()); }
 
     static constexpr int maxConnections = 32;

@@ -108,8 +108,8 @@ SingleInstance::~SingleInstance()
 {
     delete m_acceptNotifier;
     delete m_server;
-    if (m_listenFd >= 0) {
-        ::close(m_listenFd);
+    if (m_listenFd.valid()) {
+        m_listenFd.close();
         // Removed only while it is still the one this run made.
         struct stat info
         {
@@ -118,8 +118,6 @@ SingleInstance::~SingleInstance()
         if (::lstat(path.constData(), &info) == 0 && info.st_ino == m_socketInode)
             ::unlink(path.constData());
     }
-    if (m_lockFd >= 0)
-        ::close(m_lockFd);
 }
 
 QString SingleInstance::displayKey(const QString &display)
@@ -199,7 +197,7 @@ SingleInstance::Role SingleInstance::claim()
                 break; // it ended meanwhile: this start is the one
             holder = parseHolder(holderText);
         }
-        if (m_lockFd < 0) {
+        if (!m_lockFd.valid()) {
             const QString where =
                 holder.display.isEmpty() ? QStringLiteral("another display") : holder.display;
             m_message =
@@ -241,8 +239,8 @@ SingleInstance::Probe SingleInstance::askToShow()
 bool SingleInstance::lockHome(QString *holder)
 {
     const QByteArray path = QFile::encodeName(m_lockPath);
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    UniqueFd fd(::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.valid()) {
         printError(QStringLiteral("Could not open %1 (%2): a start on another display will not "
                                   "find this one")
                        .arg(m_lockPath, QString::fromLocal8Bit(std::strerror(errno))));
@@ -254,25 +252,24 @@ bool SingleInstance::lockHome(QString *holder)
     };
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    if (::fcntl(fd.get(), F_OFD_SETLK, &lock) != 0) {
         const int error = errno;
         if (error == EAGAIN || error == EACCES) {
             char text[512];
-            const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+            const ssize_t got = ::pread(fd.get(), text, sizeof text - 1, 0);
             *holder = QString::fromUtf8(text, got > 0 ? got : 0);
-            ::close(fd);
             return false;
         }
-        ::close(fd);
         return true; // no locks on this file system: one instance per display is all there is
     }
     const QByteArray info = (m_display + u'\n' + QSysInfo::machineHostName() + u'\n' +
                              QString::number(::getpid()) + u'\n')
                                 .toUtf8();
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, info.constData(), size_t(info.size()), 0) < 0) {
+    if (::ftruncate(fd.get(), 0) != 0 ||
+        ::pwrite(fd.get(), info.constData(), size_t(info.size()), 0) < 0) {
         // The lock holds all the same; only where it runs cannot be told.
     }
-    m_lockFd = fd;
+    m_lockFd = std::move(fd);
     return true;
 }
 
@@ -281,11 +278,11 @@ bool SingleInstance::listen()
     sockaddr_un address;
     if (!fillAddress(m_socketPath, address))
         return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd.valid())
         return false;
     const auto bindAddress = [&] {
-        return ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+        return ::bind(fd.get(), reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     };
     bool bound = bindAddress();
     if (!bound && errno == EADDRINUSE) {
@@ -301,14 +298,12 @@ bool SingleInstance::listen()
     {
     };
     // Only this user may connect: nobody else can make the prompter show itself.
-    if (!bound || ::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 64) != 0 ||
-        ::lstat(address.sun_path, &info) != 0) {
-        ::close(fd);
+    if (!bound || ::chmod(address.sun_path, 0600) != 0 || ::listen(fd.get(), 64) != 0 ||
+        ::lstat(address.sun_path, &info) != 0)
         return false;
-    }
-    m_listenFd = fd;
+    m_listenFd = std::move(fd);
     m_socketInode = info.st_ino;
-    m_acceptNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);
+    m_acceptNotifier = new QSocketNotifier(m_listenFd.get(), QSocketNotifier::Read);
     // Switched on by hand while descriptors are plenty: under the sanitizers the first call on
     // the notifier checks its type through a pipe, which fails when accepting ran out of them.
     m_acceptNotifier->setEnabled(true);
@@ -322,9 +317,9 @@ void SingleInstance::acceptConnections()
     // A few at a time: the socket stays readable and the next turn of the event loop takes the
     // rest, so that a thousand connecting at once do not hold up a frame.
     for (int accepted = 0; accepted < acceptsPerTurn;) {
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd >= 0) {
-            serve(fd);
+        UniqueFd fd(::accept4(m_listenFd.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (fd.valid()) {
+            serve(std::move(fd));
             ++accepted;
             continue;
         }
@@ -343,13 +338,11 @@ void SingleInstance::acceptConnections()
     }
 }
 
-void SingleInstance::serve(int fd)
+void SingleInstance::serve(UniqueFd fd)
 {
-    if (!peerIsThisUser(fd)) {
-        ::close(fd);
+    if (!peerIsThisUser(fd.get()))
         return;
-    }
-    m_server->serve(fd);
+    m_server->serve(std::move(fd));
 }
 
 void SingleInstance::setRequestHandler(RequestHandler handler)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RemoteRequest.h"
+#include "platform/linux/UniqueFd.h"
 
 #include <QObject>
 #include <QString>
@@ -70,15 +71,15 @@ private:
     bool lockHome(QString *holder);
     bool listen();
     void acceptConnections();
-    void serve(int fd);
+    void serve(UniqueFd fd);
     RemoteReply handle(const RemoteRequest &request);
 
     QString m_socketPath;
     QString m_lockPath;
     QString m_display;
     QString m_message;
-    int m_lockFd = -1;
-    int m_listenFd = -1;
+    UniqueFd m_lockFd;
+    UniqueFd m_listenFd;
     unsigned long m_socketInode = 0;
     QSocketNotifier *m_acceptNotifier = nullptr;
     RequestServer *m_server = nullptr;

@@ -28,7 +28,7 @@ public:
         if (!ok)
             return;
         m_fd = ends[1];
-        server.serve(ends[0]);
+        server.serve(UniqueFd(ends[0]));
     }
     ~Client()
     {

@@ -1,5 +1,7 @@
 #include "platform/FileMove.h"
 
+#include "platform/linux/UniqueFd.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -36,12 +38,11 @@ int renameNoReplace(const QByteArray &from, const QByteArray &to)
 
 int syncFolder(const QByteArray &folder)
 {
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
         return errno;
     // Some file systems cannot sync a folder; the data itself is synced already.
-    ::fsync(fd);
-    ::close(fd);
+    ::fsync(fd.get());
     return 0;
 }
 
@@ -49,33 +50,25 @@ int syncFolder(const QByteArray &folder)
 // `to`, synced; returns 0 and its path, or an error with nothing left behind.
 int copyToTemporary(const QByteArray &from, const QByteArray &to, QByteArray &temporary)
 {
-    const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0)
+    const UniqueFd in(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!in.valid())
         return errno;
     struct stat info = {};
-    if (::fstat(in, &info) != 0) {
-        const int error = errno;
-        ::close(in);
-        return error;
-    }
+    if (::fstat(in.get(), &info) != 0)
+        return errno;
     // A pipe or a device under a file's name is not copied (a read could block or never end).
-    if (!S_ISREG(info.st_mode)) {
-        ::close(in);
+    if (!S_ISREG(info.st_mode))
         return EINVAL;
-    }
     const QFileInfo target(QFile::decodeName(to));
     temporary = QFile::encodeName(target.path() + QStringLiteral("/.") + target.fileName() +
                                   QStringLiteral(".cuebrow-move-XXXXXX"));
-    const int out = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return error;
-    }
+    UniqueFd out(::mkostemp(temporary.data(), O_CLOEXEC));
+    if (!out.valid())
+        return errno;
     int error = 0;
     char buffer[64 * 1024];
     for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -85,7 +78,7 @@ int copyToTemporary(const QByteArray &from, const QByteArray &to, QByteArray &te
         if (got == 0)
             break;
         for (ssize_t done = 0; done < got;) {
-            const ssize_t written = ::write(out, buffer + done, size_t(got - done));
+            const ssize_t written = ::write(out.get(), buffer + done, size_t(got - done));
             if (written < 0) {
                 if (errno == EINTR)
                     continue;
@@ -97,16 +90,16 @@ int copyToTemporary(const QByteArray &from, const QByteArray &to, QByteArray &te
         if (error)
             break;
     }
-    if (!error && ::fchmod(out, info.st_mode & 07777) != 0)
+    if (!error && ::fchmod(out.get(), info.st_mode & 07777) != 0)
         error = errno;
     const timespec times[2] = {info.st_atim, info.st_mtim};
     if (!error)
-        ::futimens(out, times);
-    if (!error && ::fsync(out) != 0)
+        ::futimens(out.get(), times);
+    if (!error && ::fsync(out.get()) != 0)
         error = errno;
-    if (::close(out) != 0 && !error)
-        error = errno;
-    ::close(in);
+    // The close's own error counts: it may be the first word of a full disk.
+    if (const int closed = out.close(); closed != 0 && !error)
+        error = closed;
     if (error)
         ::unlink(temporary.constData());
     return error;

@@ -3,19 +3,19 @@
 #include "app/AppDelegate.h"
 #include "app/VoiceControl.h"
 
-#include "platform/fake/FakeAudioInput.h"
 #include "platform/fake/FakeDisplayLink.h"
 #include "scroll/AutoScrollController.h"
 #include "settings/AppSettings.h"
 #include "ui/prompter/PrompterWindow.h"
 #include "ui/prompter/ScriptView.h"
 #include "ui/settings/ConfigWindow.h"
-#include "voice/fake/FakeSpeechRecogniser.h"
 #include "voice/VoiceFollowing.h"
 
 #include "ShellTestSupport.h"
 
+#include "support/FakeVoiceDevices.h"
 #include "support/Wait.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -41,7 +41,7 @@ QString script()
     return text;
 }
 
-class VoiceWiring : public testing::Test
+class VoiceWiring : public testing::Test, protected FakeVoiceDevices
 {
 protected:
     void SetUp() override
@@ -57,25 +57,9 @@ protected:
             dictionary += QByteArray::number(i) + " N AH M B ER\n";
         fakes.home.writeFile(QStringLiteral("model/words.dict"), dictionary);
         fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"), script().toUtf8());
-        SpeechRecogniser::setFactoryForTesting([this](const VoiceModel &) {
-            auto made = std::make_unique<FakeSpeechRecogniser>();
-            recogniser = made.get();
-            return made;
-        });
-        AudioInput::setFactoryForTesting([this] {
-            auto made = std::make_unique<FakeAudioInput>();
-            made->refusal = refusal;
-            microphones.push_back(made.get());
-            return made;
-        });
     }
 
-    void TearDown() override
-    {
-        delegate.reset();
-        SpeechRecogniser::setFactoryForTesting({});
-        AudioInput::setFactoryForTesting({});
-    }
+    void TearDown() override { delegate.reset(); }
 
     void launch()
     {
@@ -113,12 +97,9 @@ protected:
 
     ShellFakes fakes;
     QString modelFolder;
-    QString refusal;
     std::optional<FakeDisplayLinkFactory> links;
     std::unique_ptr<AppDelegate> delegate;
     PrompterWindow *prompter = nullptr;
-    QPointer<FakeSpeechRecogniser> recogniser;
-    std::vector<QPointer<FakeAudioInput>> microphones;
 
 private:
     std::uint64_t m_ticks = 0;

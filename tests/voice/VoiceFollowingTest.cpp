@@ -1,9 +1,8 @@
 #include "voice/VoiceFollowing.h"
 
-#include "platform/fake/FakeAudioInput.h"
+#include "support/FakeVoiceDevices.h"
 #include "support/Wait.h"
 #include "voice/fake/FakePronouncer.h"
-#include "voice/fake/FakeSpeechRecogniser.h"
 #include "voice/FollowView.h"
 #include "voice/VoiceModel.h"
 
@@ -26,14 +25,11 @@ struct StillView final : FollowView
     int positionAtReadingLine() const override { return 0; }
 };
 
-class VoiceFollowingTest : public testing::Test
+class VoiceFollowingTest : public testing::Test, public FakeVoiceDevices
 {
 public:
     QTemporaryDir dir;
     StillView view;
-    QPointer<FakeSpeechRecogniser> recogniser;
-    QPointer<FakeAudioInput> input;
-    QString refusal;
     FakePronouncer pronouncer;
     std::unique_ptr<VoiceFollowing> voice;
 
@@ -46,27 +42,11 @@ public:
         dict.open(QIODevice::WriteOnly);
         dict.write("the DH AH\nsun S AH N\nrises R AY Z IH Z\nslowly S L OW L IY\n");
         dict.close();
-        SpeechRecogniser::setFactoryForTesting([this](const VoiceModel &) {
-            auto made = std::make_unique<FakeSpeechRecogniser>();
-            recogniser = made.get();
-            return made;
-        });
-        AudioInput::setFactoryForTesting([this] {
-            auto made = std::make_unique<FakeAudioInput>();
-            made->refusal = refusal;
-            input = made.get();
-            return made;
-        });
         voice = std::make_unique<VoiceFollowing>(view, pronouncer.pronouncer());
         voice->setModelFolder(dir.filePath(QStringLiteral("model")));
     }
 
-    void TearDown() override
-    {
-        voice.reset();
-        SpeechRecogniser::setFactoryForTesting({});
-        AudioInput::setFactoryForTesting({});
-    }
+    void TearDown() override { voice.reset(); }
 
     // Waits until the script reached the recogniser, which then says it is ready.
     void readyRecogniser()
@@ -83,20 +63,20 @@ TEST_F(VoiceFollowingTest, ListensOnlyWhileOnAndFollowsWhatIsHeard)
     EXPECT_FALSE(recogniser);
     voice->setOn(true);
     readyRecogniser();
-    ASSERT_TRUE(input);
-    EXPECT_TRUE(input->running);
+    ASSERT_TRUE(lastMicrophone());
+    EXPECT_TRUE(lastMicrophone()->running);
     EXPECT_TRUE(voice->isListening());
     ASSERT_EQ(sources.size(), 1);
     EXPECT_EQ(sources.last().first().value<const FollowSource *>(), &voice->follower());
 
     // Samples from the capture thread go straight to the recogniser.
-    input->play(QByteArray(3200, '\0'));
+    lastMicrophone()->play(QByteArray(3200, '\0'));
     EXPECT_EQ(recogniser->bytesFed, 3200);
     recogniser->hear({"the", "sun"}, false);
     EXPECT_EQ(voice->follower().wordIndex(), 1);
 
     voice->setOn(false);
-    EXPECT_FALSE(input->running);
+    EXPECT_FALSE(lastMicrophone()->running);
     EXPECT_FALSE(voice->isListening());
     EXPECT_EQ(sources.last().first().value<const FollowSource *>(), nullptr);
     ASSERT_TRUE(testwait::until([&] { return !recogniser; }));
@@ -144,7 +124,7 @@ TEST_F(VoiceFollowingTest, EachFailureIsOneLineAndLetsGoOfTheText)
          {},
          [](VoiceFollowingTest &t) {
              t.readyRecogniser();
-             t.input->lose(QStringLiteral("The microphone Test microphone is gone"));
+             t.lastMicrophone()->lose(QStringLiteral("The microphone Test microphone is gone"));
          },
          QStringLiteral("The microphone Test microphone is gone")},
         {"the recogniser fails",
@@ -174,7 +154,7 @@ TEST_F(VoiceFollowingTest, EachFailureIsOneLineAndLetsGoOfTheText)
         EXPECT_TRUE(sources.isEmpty() ||
                     sources.last().first().value<const FollowSource *>() == nullptr)
             << c.name;
-        EXPECT_FALSE(input && input->running) << c.name;
+        EXPECT_FALSE(lastMicrophone() && lastMicrophone()->running) << c.name;
         // Off clears the line; on again tries again.
         voice->setOn(false);
         EXPECT_TRUE(voice->problem().isEmpty()) << c.name;

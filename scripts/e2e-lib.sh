@@ -44,6 +44,9 @@
 #   setting_is KEY VALUE       config.json's member KEY is VALUE now
 #   expect_setting KEY VALUE WHAT
 #                              waits until it is, else fails with what WHAT did
+#   restart_with_settings MEMBERS
+#                              stops the app, sets MEMBERS (a JSON object) in config.json and
+#                              starts it again, until its prompter is there
 #   start_window_manager [WM]  starts WM (default openbox, with its own configuration whatever a
 #                              user file says) on $DISPLAY and waits until it manages the screen
 #   start_xev [EVENTS..]       another client (xev, logging -event EVENTS to $work/xev.log) at
@@ -258,6 +261,15 @@ put_long_script() {
 setting_is() { [[ "$(json_value "$(support_file config.json)" "$1")" == "$2" ]]; }
 
 expect_setting() { wait_for "$3: $1 is not $2" setting_is "$1" "$2"; }
+
+restart_with_settings() {
+  stop_app || true
+  node -e 'const fs = require("fs"); const c = JSON.parse(fs.readFileSync(process.argv[1], "utf8"));
+    Object.assign(c, JSON.parse(process.argv[2])); fs.writeFileSync(process.argv[1], JSON.stringify(c))' \
+    "$(support_file config.json)" "$1"
+  start_app
+  wait_for "the prompter did not appear again" app_window prompter >/dev/null
+}
 
 window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 

@@ -8,7 +8,6 @@ source "$CUEBROW_SOURCE_DIR/scripts/e2e-lib.sh"
 start_private_xvfb 1512x982x24
 past_welcome
 put_long_script
-config=$(support_file config.json)
 
 expect_pace() { # $1: words per minute, $2: what did it
   expect_setting wordsPerMinute "$1" "$2"
@@ -62,12 +61,7 @@ wait_for "a plain sideways wheel did not reach the client" more_sideways_presses
   fail "the client received a pace key or Ctrl + sideways wheel"
 
 # 2. Switched off, the keys and the wheel reach the client and the pace stays.
-stop_app || true
-node -e 'const fs = require("fs"); const c = JSON.parse(fs.readFileSync(process.argv[1], "utf8"));
-  c.paceShortcutsEnabled = false; c.paceWheelEnabled = false;
-  fs.writeFileSync(process.argv[1], JSON.stringify(c))' "$config"
-start_app
-wait_for "the prompter did not appear again" app_window prompter >/dev/null
+restart_with_settings '{"paceShortcutsEnabled": false, "paceWheelEnabled": false}'
 xdotool mousemove 300 650
 xdotool windowfocus --sync "$xev_window"
 xdotool key ctrl+shift+super+Up

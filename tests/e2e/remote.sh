@@ -196,11 +196,7 @@ for key in Next:0xff56 Prior:0xff55 b:0x62 period:0x2e; do
 done
 setting_is autoScrollEnabled false || fail "with the setting off, a presenter key started auto-scroll"
 
-stop_app || true
-node -e 'const fs = require("fs"); const c = JSON.parse(fs.readFileSync(process.argv[1], "utf8"));
-  c.presenterRemoteEnabled = true; fs.writeFileSync(process.argv[1], JSON.stringify(c))' "$config"
-start_app
-wait_for "the prompter did not appear again" app_window prompter >/dev/null
+restart_with_settings '{"presenterRemoteEnabled": true}'
 wait_for "the command channel did not answer again" state_is running false
 log_has "Failed to take the presenter remote's keys" && fail "the presenter keys were refused"
 focus_xev

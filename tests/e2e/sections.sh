@@ -104,12 +104,7 @@ wait_for "Home did not move the text" settled "$work/home.png" "$work/back2.png"
   fail "the client received a section key"
 
 # 3. The countdown, then auto-scroll; and the section keys, switched off, reach the client.
-stop_app || true
-node -e 'const fs = require("fs"); const c = JSON.parse(fs.readFileSync(process.argv[1], "utf8"));
-  c.countdownEnabled = true; c.sectionShortcutsEnabled = false;
-  fs.writeFileSync(process.argv[1], JSON.stringify(c))' "$config"
-start_app
-wait_for "the prompter did not appear again" app_window prompter >/dev/null
+restart_with_settings '{"countdownEnabled": true, "sectionShortcutsEnabled": false}'
 xdotool mousemove 300 650
 xdotool windowfocus --sync "$xev_window"
 wait_for "the prompter did not settle again" settled "$work/before.png"

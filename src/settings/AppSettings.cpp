@@ -9,8 +9,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <type_traits>
 #include <variant>
 
 #include <cstdio>
@@ -86,10 +89,65 @@ SourceType sourceTypeOf(const Json &value, const char *key)
         QStringLiteral("%1 is not a known source type (in %2).").arg(raw, keyText(key))};
 }
 
+// Settings read as they are, kept at their value when absent and written back as they are; each
+// table stands where its keys stand in the file.
+template<typename T> struct PlainSetting
+{
+    const char *key;
+    T AppSettings::*member;
+};
+
+constexpr PlainSetting<double> sizeSettings[] = {{"fontSize", &AppSettings::fontSize},
+                                                 {"width", &AppSettings::width},
+                                                 {"height", &AppSettings::height},
+                                                 {"xOffset", &AppSettings::xOffset}};
+constexpr PlainSetting<bool> switchSettings[] = {
+    {"paceShortcutsEnabled", &AppSettings::paceShortcutsEnabled},
+    {"paceWheelEnabled", &AppSettings::paceWheelEnabled},
+    {"presenterRemoteEnabled", &AppSettings::presenterRemoteEnabled},
+    {"sectionShortcutsEnabled", &AppSettings::sectionShortcutsEnabled},
+    {"countdownEnabled", &AppSettings::countdownEnabled},
+    {"readingLineShown", &AppSettings::readingLineShown},
+    {"followVoice", &AppSettings::followVoice}};
+constexpr PlainSetting<QString> voiceSettings[] = {
+    {"voiceInputDevice", &AppSettings::voiceInputDevice},
+    {"voiceModelFolder", &AppSettings::voiceModelFolder}};
+
+template<typename T, std::size_t N> using PlainValues = std::array<std::optional<T>, N>;
+
+template<typename T, std::size_t N, typename Read>
+PlainValues<T, N> readPlain(const Json &root, const PlainSetting<T> (&settings)[N], Read read)
+{
+    PlainValues<T, N> values;
+    for (std::size_t i = 0; i < N; ++i)
+        values[i] = read(root, settings[i].key);
+    return values;
+}
+
+template<typename T, std::size_t N>
+void applyPlain(AppSettings &to, const PlainSetting<T> (&settings)[N],
+                const PlainValues<T, N> &values)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        to.*settings[i].member = values[i].value_or(to.*settings[i].member);
+}
+
+template<typename T, std::size_t N>
+void writePlain(Json &root, const AppSettings &from, const PlainSetting<T> (&settings)[N])
+{
+    for (const PlainSetting<T> &setting : settings) {
+        if constexpr (std::is_same_v<T, QString>)
+            root[setting.key] = (from.*setting.member).toStdString();
+        else
+            root[setting.key] = from.*setting.member;
+    }
+}
+
 struct DecodedSettings
 {
     std::optional<QString> notePath;
-    std::optional<double> fontSize, width, height, xOffset, scrollSpeed, lastNonZeroScrollSpeed;
+    PlainValues<double, std::size(sizeSettings)> sizes;
+    std::optional<double> scrollSpeed, lastNonZeroScrollSpeed;
     std::optional<bool> autoScrollEnabled;
     std::optional<ScrollRate> scrollRate;
     std::optional<bool> hasCompletedOnboarding;
@@ -100,11 +158,8 @@ struct DecodedSettings
     std::optional<std::uint32_t> preferredDisplayID;
     std::optional<bool> paceInWordsPerMinute;
     std::optional<double> wordsPerMinute;
-    std::optional<bool> paceShortcutsEnabled, paceWheelEnabled;
-    std::optional<bool> presenterRemoteEnabled;
-    std::optional<bool> sectionShortcutsEnabled, countdownEnabled, readingLineShown;
-    std::optional<bool> followVoice;
-    std::optional<QString> voiceInputDevice, voiceModelFolder;
+    PlainValues<bool, std::size(switchSettings)> switches;
+    PlainValues<QString, std::size(voiceSettings)> voice;
 };
 
 DecodedSettings decodeSettings(const QByteArray &bytes)
@@ -119,10 +174,7 @@ DecodedSettings decodeSettings(const QByteArray &bytes)
 
     DecodedSettings d;
     d.notePath = readString(root, "notePath");
-    d.fontSize = readNumber(root, "fontSize");
-    d.width = readNumber(root, "width");
-    d.height = readNumber(root, "height");
-    d.xOffset = readNumber(root, "xOffset");
+    d.sizes = readPlain(root, sizeSettings, readNumber);
     d.scrollSpeed = readNumber(root, "scrollSpeed");
     d.lastNonZeroScrollSpeed = readNumber(root, "lastNonZeroScrollSpeed");
     d.autoScrollEnabled = readBool(root, "autoScrollEnabled");
@@ -175,15 +227,8 @@ DecodedSettings decodeSettings(const QByteArray &bytes)
     }
     d.paceInWordsPerMinute = readBool(root, "paceInWordsPerMinute");
     d.wordsPerMinute = readNumber(root, "wordsPerMinute");
-    d.paceShortcutsEnabled = readBool(root, "paceShortcutsEnabled");
-    d.paceWheelEnabled = readBool(root, "paceWheelEnabled");
-    d.presenterRemoteEnabled = readBool(root, "presenterRemoteEnabled");
-    d.sectionShortcutsEnabled = readBool(root, "sectionShortcutsEnabled");
-    d.countdownEnabled = readBool(root, "countdownEnabled");
-    d.readingLineShown = readBool(root, "readingLineShown");
-    d.followVoice = readBool(root, "followVoice");
-    d.voiceInputDevice = readString(root, "voiceInputDevice");
-    d.voiceModelFolder = readString(root, "voiceModelFolder");
+    d.switches = readPlain(root, switchSettings, readBool);
+    d.voice = readPlain(root, voiceSettings, readString);
     return d;
 }
 
@@ -268,10 +313,7 @@ void AppSettings::loadSettings()
     const SourceType candidate = d.activeSourceType.value_or(SourceType::clipboard);
 
     notePath = d.notePath.value_or(defaultNotePath());
-    fontSize = d.fontSize.value_or(fontSize);
-    width = d.width.value_or(width);
-    height = d.height.value_or(height);
-    xOffset = d.xOffset.value_or(xOffset);
+    applyPlain(*this, sizeSettings, d.sizes);
     scrollSpeed = std::min(d.scrollSpeed.value_or(scrollSpeed), maxScrollSpeed);
     lastNonZeroScrollSpeed =
         std::min(d.lastNonZeroScrollSpeed.value_or(lastNonZeroScrollSpeed), maxScrollSpeed);
@@ -285,15 +327,8 @@ void AppSettings::loadSettings()
     preferredDisplayID = d.preferredDisplayID;
     paceInWordsPerMinute = d.paceInWordsPerMinute.value_or(paceInWordsPerMinute);
     wordsPerMinute = validWordsPerMinute(d.wordsPerMinute.value_or(wordsPerMinute));
-    paceShortcutsEnabled = d.paceShortcutsEnabled.value_or(paceShortcutsEnabled);
-    paceWheelEnabled = d.paceWheelEnabled.value_or(paceWheelEnabled);
-    presenterRemoteEnabled = d.presenterRemoteEnabled.value_or(presenterRemoteEnabled);
-    sectionShortcutsEnabled = d.sectionShortcutsEnabled.value_or(sectionShortcutsEnabled);
-    countdownEnabled = d.countdownEnabled.value_or(countdownEnabled);
-    readingLineShown = d.readingLineShown.value_or(readingLineShown);
-    followVoice = d.followVoice.value_or(followVoice);
-    voiceInputDevice = d.voiceInputDevice.value_or(voiceInputDevice);
-    voiceModelFolder = d.voiceModelFolder.value_or(voiceModelFolder);
+    applyPlain(*this, switchSettings, d.switches);
+    applyPlain(*this, voiceSettings, d.voice);
 
     if (scrollSpeed > 0)
         lastNonZeroScrollSpeed = scrollSpeed;
@@ -305,10 +340,7 @@ QByteArray AppSettings::encode() const
 {
     Json root;
     root["notePath"] = notePath.toStdString();
-    root["fontSize"] = fontSize;
-    root["width"] = width;
-    root["height"] = height;
-    root["xOffset"] = xOffset;
+    writePlain(root, *this, sizeSettings);
     root["scrollSpeed"] = scrollSpeed;
     root["lastNonZeroScrollSpeed"] = lastNonZeroScrollSpeed;
     root["autoScrollEnabled"] = autoScrollEnabled;
@@ -329,15 +361,8 @@ QByteArray AppSettings::encode() const
         root["preferredDisplayID"] = *preferredDisplayID;
     root["paceInWordsPerMinute"] = paceInWordsPerMinute;
     root["wordsPerMinute"] = wordsPerMinute;
-    root["paceShortcutsEnabled"] = paceShortcutsEnabled;
-    root["paceWheelEnabled"] = paceWheelEnabled;
-    root["presenterRemoteEnabled"] = presenterRemoteEnabled;
-    root["sectionShortcutsEnabled"] = sectionShortcutsEnabled;
-    root["countdownEnabled"] = countdownEnabled;
-    root["readingLineShown"] = readingLineShown;
-    root["followVoice"] = followVoice;
-    root["voiceInputDevice"] = voiceInputDevice.toStdString();
-    root["voiceModelFolder"] = voiceModelFolder.toStdString();
+    writePlain(root, *this, switchSettings);
+    writePlain(root, *this, voiceSettings);
     return QByteArray::fromStdString(root.dump(2));
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -150,24 +151,25 @@ TEST(ScriptAlignerTest, NeedsARunToJumpAndPrefersTheNearerPlace)
     // "and the" stands at 18-19 and at 38-39: only "rivers" after it tells which, and fewer
     // than five words are not enough for a jump that long.
     aligner.reseat(10);
-    aligner.hear("melts");
-    aligner.hear("and");
-    aligner.hear("the");
-    aligner.hear("rivers");
-    EXPECT_EQ(aligner.position(), 9);
-    aligner.hear("run");
-    EXPECT_EQ(aligner.position(), 21);
-    // A lone word far back is not enough, nor four; five in a row are.
-    aligner.hear("welcome");
-    EXPECT_EQ(aligner.position(), 21);
-    aligner.hear("to");
-    aligner.hear("the");
-    aligner.hear("show");
-    EXPECT_EQ(aligner.position(), 21);
-    aligner.hear("today");
-    EXPECT_EQ(aligner.position(), 4);
-    aligner.hear("we");
-    EXPECT_EQ(aligner.position(), 5);
+    // Each step: the words heard, then where the aligner stands.
+    const struct
+    {
+        std::vector<const char *> words;
+        int position;
+    } steps[] = {
+        {{"melts", "and", "the", "rivers"}, 9},
+        {{"run"}, 21},
+        // A lone word far back is not enough, nor four; five in a row are.
+        {{"welcome"}, 21},
+        {{"to", "the", "show"}, 21},
+        {{"today"}, 4},
+        {{"we"}, 5},
+    };
+    for (const auto &step : steps) {
+        for (const char *word : step.words)
+            aligner.hear(word);
+        EXPECT_EQ(aligner.position(), step.position) << "after " << step.words.back();
+    }
 }
 
 TEST(ScriptAlignerTest, AnUtteranceIsReadAgainAsTheRecogniserRevisesIt)

@@ -41,20 +41,13 @@ using Json = nlohmann::json;
 // 600 ticks a second: one second of frames is 600 ticks.
 constexpr std::uint64_t ticksPerSecond = 600;
 
-QString longScript()
-{
-    QString text;
-    for (int i = 1; i <= 200; ++i)
-        text += QStringLiteral("Line %1 of a script long enough to scroll.\n\n").arg(i);
-    return text;
-}
-
 class PrompterWiring : public testing::Test
 {
 protected:
     void launch()
     {
-        fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"), longScript().toUtf8());
+        fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"),
+                             numberedScript(200).toUtf8());
         delegate = std::make_unique<AppDelegate>();
         delegate->applicationDidFinishLaunching();
         prompter = delegate->prompterWindow();
@@ -220,7 +213,7 @@ TEST_F(PrompterWiring, SectionKeysFromAnyApplicationOrOurWindowsGlideToEachHeadi
     for (int s = 1; s <= 3; ++s) {
         // After a line cut anywhere: a heading starts a line of its own.
         script += QStringLiteral("%1# Chapter %2\n\n").arg(s > 1 ? "\n\n" : "").arg(s);
-        script += longScript().left(1500);
+        script += numberedScript(200).left(1500);
     }
     fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"), script.toUtf8());
     delegate = std::make_unique<AppDelegate>();

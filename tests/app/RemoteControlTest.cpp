@@ -44,10 +44,7 @@ RemoteRequest request(Command command, int number = 0, QString script = {}, bool
 
 QString script(int lines)
 {
-    QString text;
-    for (int i = 1; i <= lines; ++i)
-        text += QStringLiteral("Line %1 of a talk long enough to scroll for a while.\n\n").arg(i);
-    return text;
+    return numberedScript(lines, QStringLiteral("a talk long enough to scroll for a while."));
 }
 
 class RemoteControlTest : public testing::Test

@@ -43,14 +43,6 @@ bool waitForAccessLooks(const FakeGlobalInput &input)
     return testwait::until([&] { return input.accessLooks >= target; });
 }
 
-QString longScript()
-{
-    QString text;
-    for (int i = 1; i <= 200; ++i)
-        text += QStringLiteral("Line %1 of a script long enough to scroll.\n\n").arg(i);
-    return text;
-}
-
 class Shell : public testing::Test
 {
 protected:
@@ -67,7 +59,8 @@ protected:
 
     void launchWithLongScript()
     {
-        fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"), longScript().toUtf8());
+        fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"),
+                             numberedScript(200).toUtf8());
         launch();
         ASSERT_TRUE(testwait::until(
             [&] { return prompter->findChild<ScriptView *>()->maximumScrollPosition() > 300; }));

@@ -6,8 +6,19 @@
 #include "support/TempHome.h"
 
 #include <QPointer>
+#include <QString>
 
 #include <optional>
+
+// `lines` paragraphs "Line N of `rest`", N counting from 1: a script long enough to scroll.
+inline QString
+numberedScript(int lines, const QString &rest = QStringLiteral("a script long enough to scroll."))
+{
+    QString text;
+    for (int i = 1; i <= lines; ++i)
+        text += QStringLiteral("Line %1 of %2\n\n").arg(i).arg(rest);
+    return text;
+}
 
 // The app's seams for shell tests: a clipboard and global input the test controls, and a home
 // folder of its own with onboarding done.

@@ -33,14 +33,6 @@ namespace {
 
 constexpr std::uint64_t ticksPerSecond = 600;
 
-QString script()
-{
-    QString text;
-    for (int i = 1; i <= 60; ++i)
-        text += QStringLiteral("Line %1 of a script long enough to scroll.\n\n").arg(i);
-    return text;
-}
-
 class VoiceWiring : public testing::Test, protected FakeVoiceDevices
 {
 protected:
@@ -56,7 +48,8 @@ protected:
         for (int i = 1; i <= 60; ++i)
             dictionary += QByteArray::number(i) + " N AH M B ER\n";
         fakes.home.writeFile(QStringLiteral("model/words.dict"), dictionary);
-        fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"), script().toUtf8());
+        fakes.home.writeFile(TempHome::dataFile("clipboard-content.md"),
+                             numberedScript(60).toUtf8());
     }
 
     void TearDown() override { delegate.reset(); }

@@ -2,6 +2,8 @@
 // each of its system calls, one run per call: the file must always hold the old or the new
 // text, never a mix that a reader takes for a broken file.
 
+#include "support/FileBytes.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -19,19 +21,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writePlain(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 QByteArray withoutTrailingBlanks(QByteArray bytes)
 {
@@ -99,11 +88,11 @@ TEST(KilledInPlaceWrite, EverySystemCallLeavesTheOldOrTheNewText)
         const QString file = folder + "/config.json";
         const QString newFile = dir.filePath("new.json");
         ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(writePlain(newFile, c.newText));
+        ASSERT_TRUE(writeBytes(newFile, c.newText));
         ::chmod(QFile::encodeName(newFile).constData(), 0644);
         const auto reset = [&] {
             ::chmod(QFile::encodeName(folder).constData(), 0755);
-            return writePlain(file, c.oldText);
+            return writeBytes(file, c.oldText);
         };
 
         // The leak checker cannot run under a tracer and would fail every run.

@@ -1,6 +1,7 @@
 #include "platform/SafeFile.h"
 
 #include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -21,19 +22,6 @@
 using SafeFile::ReadResult;
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writePlain(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 mode_t modeOf(const QString &path)
 {
@@ -62,7 +50,7 @@ TEST(SafeFileRead, RefusesWhatIsNotARegularFileWithoutBlocking)
 {
     QTemporaryDir dir;
     const QString regular = dir.filePath("regular");
-    writePlain(regular, "content");
+    ASSERT_TRUE(writeBytes(regular, "content"));
     const QString fifo = dir.filePath("fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString zero = dir.filePath("zero");
@@ -70,7 +58,7 @@ TEST(SafeFileRead, RefusesWhatIsNotARegularFileWithoutBlocking)
     const QString dangling = dir.filePath("dangling");
     ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), dangling));
     const QString big = dir.filePath("big");
-    writePlain(big, QByteArray(1001, ' '));
+    ASSERT_TRUE(writeBytes(big, QByteArray(1001, ' ')));
 
     const struct
     {
@@ -108,7 +96,7 @@ TEST(SafeFileWrite, ReplacesTheWholeFileAndLeavesNothingBeside)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("config.json");
-    writePlain(path, QByteArray(10000, 'o'));
+    ASSERT_TRUE(writeBytes(path, QByteArray(10000, 'o')));
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
                                                 QFile::ReadGroup | QFile::ReadOther));
 
@@ -137,7 +125,7 @@ TEST(SafeFileWrite, ALinkStaysALinkAndItsFileIsReplaced)
     QTemporaryDir dir;
     const QString real = dir.filePath("dotfiles/config.json");
     QDir().mkpath(dir.filePath("dotfiles"));
-    writePlain(real, "old");
+    ASSERT_TRUE(writeBytes(real, "old"));
     const QString link = dir.filePath("config.json");
     ASSERT_TRUE(QFile::link(real, link));
 
@@ -150,13 +138,14 @@ TEST(SafeFileWrite, RemovesOnlyLeftoversNoLiveWriterHolds)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("config.json");
-    writePlain(dir.filePath(leftoverName("config.json", "Dead01")), "killed mid-write");
+    ASSERT_TRUE(
+        writeBytes(dir.filePath(leftoverName("config.json", "Dead01")), "killed mid-write"));
     // Another file's leftover and a look-alike name are not this file's to clean.
-    writePlain(dir.filePath(leftoverName("analytics.json", "Dead02")), "other file");
-    writePlain(dir.filePath(".config.json.backup"), "the user's");
+    ASSERT_TRUE(writeBytes(dir.filePath(leftoverName("analytics.json", "Dead02")), "other file"));
+    ASSERT_TRUE(writeBytes(dir.filePath(".config.json.backup"), "the user's"));
     // A writer still at work holds a lock on its temporary file.
     const QString live = dir.filePath(leftoverName("config.json", "Live01"));
-    writePlain(live, "being written");
+    ASSERT_TRUE(writeBytes(live, "being written"));
     const int liveFd = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(liveFd, 0);
     ASSERT_EQ(::flock(liveFd, LOCK_EX), 0);
@@ -210,7 +199,7 @@ TEST(SafeFileWrite, WritableFileInAReadOnlyFolderIsWrittenInPlace)
     const QString folder = dir.filePath("locked");
     QDir().mkpath(folder);
     const QString path = folder + "/config.json";
-    writePlain(path, "a longer old text");
+    ASSERT_TRUE(writeBytes(path, "a longer old text"));
     const QString absentPath = folder + "/other.json";
 
     const ChildProcess::Outcome outcome = ChildProcess::run([&](std::string &report) {
@@ -253,7 +242,7 @@ TEST(SafeFileFolder, CreatesPrivateFoldersAndLeavesExistingOnesAlone)
     EXPECT_EQ(modeOf(support), 0700u);
     EXPECT_TRUE(SafeFile::createPrivateFolder(support).isEmpty()) << "existing is success";
 
-    writePlain(dir.filePath("blocked"), "a file");
+    ASSERT_TRUE(writeBytes(dir.filePath("blocked"), "a file"));
     EXPECT_FALSE(SafeFile::createPrivateFolder(dir.filePath("blocked/Cuebrow")).isEmpty());
 }
 

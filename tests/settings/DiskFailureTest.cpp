@@ -9,6 +9,7 @@
 #include "sources/clipboard/ClipboardSource.h"
 #include "sources/obsidian/PluginInstaller.h"
 #include "support/ChildProcess.h"
+#include "support/FileBytes.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -25,20 +26,6 @@ using testing::HasSubstr;
 using testing::StartsWith;
 
 namespace {
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 class FakeClipboard final : public Clipboard
 {
@@ -193,7 +180,7 @@ TEST(DiskFailure, OldFileSurvivesByteForByteAndTheFailureIsTold)
             const QString path = home.path() + QLatin1Char('/') + target.relativePath;
             if (!target.arrange(home.path()))
                 return 2;
-            const QByteArray before = readBytes(path);
+            const QByteArray before = readBytes(path, "<unreadable>");
             const bool ready = e.condition == Condition::readOnly
                                    ? ChildProcess::remountReadOnly(home.path())
                                    : ChildProcess::fillFileSystem(
@@ -210,7 +197,8 @@ TEST(DiskFailure, OldFileSurvivesByteForByteAndTheFailureIsTold)
                     .entryList({QStringLiteral("*") + QLatin1String(SafeFile::temporaryMarker) +
                                 QStringLiteral("*")},
                                QDir::Files | QDir::Hidden);
-            report = answer + "\n" + (readBytes(path) == before ? "unchanged" : "CHANGED") + "\n" +
+            report = answer + "\n" +
+                     (readBytes(path, "<unreadable>") == before ? "unchanged" : "CHANGED") + "\n" +
                      std::to_string(leftovers.size()) + " temporary files\n" +
                      std::to_string(printedBefore);
             return 0;

@@ -161,23 +161,22 @@ int createTemporary(QByteArray &name, const QByteArray &folder, const QByteArray
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
         QByteArray pattern = folder + '/' + prefix + "XXXXXX";
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0)
+        UniqueFd fd(::mkostemp(pattern.data(), O_CLOEXEC));
+        if (!fd.valid())
             return -1;
         // Between creating and locking, a cleaner may have taken the file for a leftover and
         // unlinked it; then start over with a fresh name.
         int locked;
         do {
-            locked = ::flock(fd, LOCK_EX);
+            locked = ::flock(fd.get(), LOCK_EX);
         } while (locked != 0 && errno == EINTR);
         struct stat info
         {
         };
-        if (locked == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0) {
+        if (locked == 0 && ::fstat(fd.get(), &info) == 0 && info.st_nlink > 0) {
             name = pattern;
-            return fd;
+            return fd.release();
         }
-        ::close(fd);
     }
     errno = EAGAIN;
     return -1;

@@ -24,7 +24,10 @@ start_private_xvfb() {
   # set (monitors, a background) and refusing a client that connects meanwhile; the check below
   # is such a last client, and the program started next (a window manager, the app) came in that
   # gap now and then on a busy machine.
-  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset "$@" 3>"$fifo" >/dev/null 2>&1 &
+  # -r: no key repeats. A busy machine can hold a synthetic key press past the repeat delay
+  # before its release is read, and the repeats then count as further presses (ten Right keys
+  # once moved a slider more than twenty steps).
+  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset -r "$@" 3>"$fifo" >/dev/null 2>&1 &
   XVFB_PID=$!
   local number=""
   read -r -t "$limit" number <"$fifo" || true

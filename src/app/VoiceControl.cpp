@@ -35,9 +35,12 @@ VoiceControl::VoiceControl(AppSettings &settings, PrompterWindow &prompter,
             printLine(line);
         showState();
     });
-    // The whole script once it is on screen; a new layout of the same text changes nothing.
-    connect(&m_prompter, &PrompterWindow::textRendered, this,
-            [this] { m_following->setScript(m_prompter.scriptPlainText()); });
+    // The whole script once it is on screen, while following; a new layout of the same text
+    // changes nothing.
+    connect(&m_prompter, &PrompterWindow::textRendered, this, [this] {
+        if (m_following->isOn())
+            m_following->setScript(m_prompter.scriptPlainText());
+    });
     connect(&m_prompter, &PrompterWindow::followVoiceToggleRequested, this, &VoiceControl::toggle);
     connect(&m_prompter, &PrompterWindow::scrolledByHand, this, &VoiceControl::movedByHand);
     // A move to a section (or back to the start) glides there: the follower goes on from where
@@ -54,7 +57,6 @@ VoiceControl::VoiceControl(AppSettings &settings, PrompterWindow &prompter,
             m_devices = AudioInput::create();
         return m_devices->devices();
     });
-    m_following->setScript(m_prompter.scriptPlainText());
     applySettings();
 }
 
@@ -90,7 +92,15 @@ void VoiceControl::applySettings()
 {
     m_following->setModelFolder(m_settings.voiceModelFolder);
     m_following->setInputDevice(m_settings.voiceInputDevice.toUtf8());
-    m_following->setOn(m_settings.followVoice);
+    // The script's text (as long as the script) is held only while following: switched on, it
+    // is taken from the prompter first, so that the start prepares it once.
+    if (m_settings.followVoice) {
+        m_following->setScript(m_prompter.scriptPlainText());
+        m_following->setOn(true);
+    } else {
+        m_following->setOn(false);
+        m_following->setScript(QString());
+    }
     showState();
 }
 

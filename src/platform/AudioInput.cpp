@@ -1,6 +1,8 @@
 #include "platform/AudioInput.h"
 
-#include "platform/linux/QtAudioInput.h"
+#include "platform/RuntimeModule.h"
+
+#include <QMetaObject>
 
 namespace {
 
@@ -9,6 +11,27 @@ AudioInput::Factory &installedFactory()
     static AudioInput::Factory factory;
     return factory;
 }
+
+// Stands in when the module with the microphone cannot be loaded: there is no input, and
+// opening one says why.
+class UnavailableInput final : public AudioInput
+{
+public:
+    explicit UnavailableInput(QString problem)
+        : m_problem(std::move(problem))
+    {}
+
+    std::vector<Device> devices() const override { return {}; }
+    void start(const QByteArray &, Sink) override
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { emit failed(m_problem); }, Qt::QueuedConnection);
+    }
+    void stop() override {}
+
+private:
+    const QString m_problem;
+};
 
 } // namespace
 
@@ -21,7 +44,14 @@ std::unique_ptr<AudioInput> AudioInput::create()
 
 std::unique_ptr<AudioInput> AudioInput::createSystemInput()
 {
-    return std::make_unique<QtAudioInput>();
+    const RuntimeModule::Symbol entry =
+        RuntimeModule::resolve(RuntimeModule::voice, "cuebrowCreateAudioInput");
+    if (!entry.address) {
+        return std::make_unique<UnavailableInput>(
+            QStringLiteral("The microphone is not available: %1").arg(entry.problem));
+    }
+    using Create = AudioInput *(*)();
+    return std::unique_ptr<AudioInput>(reinterpret_cast<Create>(entry.address)());
 }
 
 void AudioInput::setFactoryForTesting(Factory factory)

@@ -154,15 +154,15 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     setupAutoScroll();
-    createConfigWindow();
-    m_voice = std::make_unique<VoiceControl>(*m_settings, *m_prompterWindow, *m_autoScroll,
-                                             m_config->window());
+    m_voice = std::make_unique<VoiceControl>(*m_settings, *m_prompterWindow, *m_autoScroll);
     connectPrompterControls();
     setupStatusItem();
 
     connect(m_screenManager.get(), &ScreenManager::screenDidChange, this, [this] {
         m_prompterWindow->updateFrame();
         m_prompterWindow->rerender();
+        if (!m_config)
+            return;
         m_config->window().rebuildScreenPopup();
         // A settings window left on a display that is gone follows the prompter.
         if (m_config->window().isVisible())
@@ -458,9 +458,16 @@ void AppDelegate::applicationWillTerminate()
 
 // --- Settings window
 
-ConfigWindow *AppDelegate::configWindow() const
+ConfigWindow *AppDelegate::configWindow()
 {
-    return m_config ? &m_config->window() : nullptr;
+    return m_prompterWindow ? &config().window() : nullptr;
+}
+
+ConfigWindowPresenter &AppDelegate::config()
+{
+    if (!m_config)
+        createConfigWindow();
+    return *m_config;
 }
 
 void AppDelegate::createConfigWindow()
@@ -482,10 +489,11 @@ void AppDelegate::createConfigWindow()
     });
     connect(window, &ConfigWindow::onSourceChanged, this, &AppDelegate::handleSourceChange);
     m_usageRecorder->watch(*window);
+    m_voice->attach(*window);
 }
 
 void AppDelegate::showConfig()
 {
-    m_config->show();
+    config().show();
     emit settingsShown();
 }

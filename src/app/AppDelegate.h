@@ -54,7 +54,8 @@ public:
     PrompterWindow *prompterWindow() const { return m_prompterWindow.get(); }
     // Auto-scroll of the prompter, once launching has made the prompter.
     AutoScrollController *autoScroll() const { return m_autoScroll.get(); }
-    ConfigWindow *configWindow() const;
+    // The settings window, made now if it was not yet; none before launching made the prompter.
+    ConfigWindow *configWindow();
     // Following the voice, once launching has made the prompter.
     VoiceControl *voiceControl() const { return m_voice.get(); }
     AppSettings &settings() const { return *m_settings; }
@@ -136,7 +137,9 @@ private:
     void useClipboardSource();
     void finishOnboarding();
 
-    // The settings window: created and connected at launch, opened beside the prompter.
+    // The settings window, opened beside the prompter: made and connected when first asked for
+    // (its widgets, about 2 MB, are not kept by a session that never opens it).
+    ConfigWindowPresenter &config();
     void createConfigWindow();
 
     // First, so that it goes last: the sources' counts may still be on their way to it.

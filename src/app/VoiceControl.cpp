@@ -9,13 +9,11 @@
 #include "voice/VoiceFollowing.h"
 
 VoiceControl::VoiceControl(AppSettings &settings, PrompterWindow &prompter,
-                           AutoScrollController &autoScroll, ConfigWindow &configWindow,
-                           QObject *parent)
+                           AutoScrollController &autoScroll, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_prompter(prompter)
     , m_autoScroll(autoScroll)
-    , m_configWindow(configWindow)
     , m_following(std::make_unique<VoiceFollowing>(prompter.followView()))
 {
     VoiceFollowing *following = m_following.get();
@@ -46,18 +44,22 @@ VoiceControl::VoiceControl(AppSettings &settings, PrompterWindow &prompter,
     // A move to a section (or back to the start) glides there: the follower goes on from where
     // the text arrives, not from the words said before.
     connect(&m_autoScroll, &AutoScrollController::glideFinished, this, &VoiceControl::movedByHand);
-    connect(&m_configWindow, &ConfigWindow::followVoiceSwitched, this, [this](bool on) {
+    applySettings();
+}
+
+void VoiceControl::attach(ConfigWindow &configWindow)
+{
+    m_configWindow = &configWindow;
+    connect(&configWindow, &ConfigWindow::followVoiceSwitched, this, [this](bool on) {
         applySettings();
         emit switched(on);
     });
-    connect(&m_configWindow, &ConfigWindow::voiceSettingsEdited, this,
-            &VoiceControl::applySettings);
-    m_configWindow.setInputDeviceLister([this] {
+    connect(&configWindow, &ConfigWindow::voiceSettingsEdited, this, &VoiceControl::applySettings);
+    configWindow.setInputDeviceLister([this] {
         if (!m_devices)
             m_devices = AudioInput::create();
         return m_devices->devices();
     });
-    applySettings();
 }
 
 VoiceControl::~VoiceControl()
@@ -78,7 +80,8 @@ void VoiceControl::setOn(bool on)
     m_settings.followVoice = on;
     m_settings.save();
     applySettings();
-    m_configWindow.refreshUI();
+    if (m_configWindow)
+        m_configWindow->refreshUI();
     emit switched(on);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -13,7 +14,7 @@ class VoiceFollowing;
 
 // Connects following the voice to the rest of the app: the settings' switch, microphone and
 // model, the prompter's button and its state, the script shown, auto-scroll's controller, the
-// settings window, and hand scrolls that re-seat the follower.
+// settings window once there is one, and hand scrolls that re-seat the follower.
 class VoiceControl : public QObject
 {
     Q_OBJECT
@@ -21,10 +22,13 @@ class VoiceControl : public QObject
 public:
     // None is owned; all must outlive this.
     VoiceControl(AppSettings &settings, PrompterWindow &prompter, AutoScrollController &autoScroll,
-                 ConfigWindow &configWindow, QObject *parent = nullptr);
+                 QObject *parent = nullptr);
     ~VoiceControl() override;
 
     const VoiceFollowing &following() const { return *m_following; }
+    // The settings window, made when first opened: its switch and voice settings act here, and
+    // it lists the microphones through this.
+    void attach(ConfigWindow &configWindow);
 
     // The switch in the prompter, the settings window or on the command line; saved.
     void toggle();
@@ -42,7 +46,7 @@ private:
     AppSettings &m_settings;
     PrompterWindow &m_prompter;
     AutoScrollController &m_autoScroll;
-    ConfigWindow &m_configWindow;
+    QPointer<ConfigWindow> m_configWindow;
     std::unique_ptr<VoiceFollowing> m_following;
     // Lists the microphones for the settings window.
     std::unique_ptr<AudioInput> m_devices;

@@ -16,9 +16,10 @@
 # a slice at a time while idle, so the 100k case waits up to five times as long. The app's PSS shares the
 # images it shows through X shared memory with the X server; its RSS counts them whole.
 #
-# Then, for the app, a breakdown of its own memory by mapping (bench/memory_owners.cpp has one by
+# Then the app against the peer by mapping (bench/memory_owners.cpp has the app's own memory by
 # owner): the heap arenas, the X shared images, large anonymous blocks (images and strips above
-# the allocator's mmap threshold), code and data of the libraries, fonts.
+# the allocator's mmap threshold), code and data of the libraries, fonts; and the mappings that
+# differ by 0.1 MB or more, most first (MAPPINGS of them, default 16).
 #
 # Usage: bench/memory.sh [path/to/cuebrow] [cases...]   (default: all cases)
 set -euo pipefail
@@ -119,19 +120,36 @@ row() { # $1: label, then app pid, peer pid, checks
     printf "%-34s %8.1f %8.1f %8.1f %8.1f %6.2f %6.2f  %s\n", l, ar, ap, pr, pp, ar / pr, ap / pp, c }'
 }
 
-# The app's memory by mapping, in MB of RSS.
-breakdown() {
+# RSS and PSS in kB by mapping of $1: "name<TAB>rss<TAB>pss", one line per file (by its name
+# alone), [heap], [anon] (the other arenas, large blocks, stacks), [X shared images].
+by_mapping() {
   awk '
-    /^[0-9a-f]+-[0-9a-f]+ / { name = (NF >= 6) ? $6 : ""; for (i = 7; i <= NF; i++) name = name " " $i
-      if (name == "[heap]") kind = "heap (main arena)"
-      else if (name ~ /SYSV/) kind = "X shared images"
-      else if (name ~ /\.(ttf|otf|ttc|pcf)/ || name ~ /fontconfig/) kind = "fonts"
-      else if (name ~ /\.so/ || name ~ /cuebrow$/) kind = "libraries and program"
-      else if (name == "") kind = "anonymous (arenas, large blocks)"
-      else kind = "other"
-      next }
-    /^Rss:/ { rss[kind] += $2 }
-    END { for (k in rss) printf "  %-36s %8.1f\n", k, rss[k] / 1024 }' "/proc/$1/smaps" | sort
+    /^[0-9a-f]+-[0-9a-f]+ / { name = (NF >= 6) ? $6 : "[anon]"; for (i = 7; i <= NF; i++) name = name " " $i
+      sub(/.*\//, "", name); if (name ~ /^SYSV/) name = "[X shared images]"; next }
+    /^Rss:/ { r[name] += $2 } /^Pss:/ { p[name] += $2 }
+    END { for (k in r) printf "%s\t%d\t%d\n", k, r[k], p[k] }' "/proc/$1/smaps" | sort
+}
+
+# The app's memory against the peer's by mapping, in MB of RSS: by kind, then the mappings that
+# differ most. Libraries only one of them maps show as such; fonts are the faces it opened.
+breakdown() {
+  by_mapping "$1" >"$work/app.tsv"
+  by_mapping "$2" >"$work/peer.tsv"
+  join -t $'\t' -a1 -a2 -e0 -o 0,1.2,2.2 "$work/app.tsv" "$work/peer.tsv" >"$work/both.tsv"
+  printf '  %-38s %8s %8s %8s\n' "by mapping (MB of RSS)" app peer difference
+  awk -F'\t' '{
+      n = $1
+      if (n == "[heap]") k = "heap (main arena)"
+      else if (n == "[anon]") k = "anonymous (arenas, large blocks)"
+      else if (n == "[X shared images]") k = n
+      else if (n ~ /\.(ttf|otf|ttc|pcf)$/ || n ~ /cache-[0-9]+$/) k = "fonts"
+      else if (n ~ /\.so/ || n == "cuebrow" || n == "bench_plain_prompter") k = "libraries and program"
+      else k = "other"
+      a[k] += $2; p[k] += $3 }
+    END { for (k in a) printf "  %-38s %8.1f %8.1f %+8.1f\n", k, a[k] / 1024, p[k] / 1024, (a[k] - p[k]) / 1024 }' \
+    "$work/both.tsv" | sort
+  awk -F'\t' '{ d = $2 - $3; if (d >= 100 || d <= -100) printf "    %-36s %8.2f %8.2f %+8.2f\n", $1, $2 / 1024, $3 / 1024, d / 1024 }' \
+    "$work/both.tsv" | sort -k4 -g -r | head -"${MAPPINGS:-16}"
   # The allocator's arenas beside the main one each begin on a 64 MB boundary, writable and
   # anonymous (the rest of their 64 MB reserved unreadable).
   local range perms name arenas=0
@@ -139,7 +157,7 @@ breakdown() {
     [[ $perms == rw-p && -z $name ]] || continue
     if (($((16#${range%-*})) % (64 * 1024 * 1024) == 0)); then arenas=$((arenas + 1)); fi
   done <"/proc/$1/maps"
-  printf '  %-36s %8d\n' "thread arenas beside the main one" "$arenas"
+  printf '  %-38s %8d\n' "the app's arenas beside the main one" "$arenas"
 }
 
 # $1: case
@@ -205,8 +223,7 @@ measure() {
       done
       row "30 new scripts, 10k lines" "$app" "$peer" "$checks" ;;
   esac
-  echo "  the app by mapping (MB of RSS):"
-  breakdown "$app"
+  breakdown "$app" "$peer"
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
   pids=()

@@ -53,7 +53,7 @@ add_custom_target(cuebrow_changelog ALL DEPENDS ${CUEBROW_GENERATED_DATA}/change
 
 install(TARGETS cuebrow RUNTIME DESTINATION bin)
 # Found at ../lib/cuebrow from the executable (RuntimeModule), as in the build tree.
-install(TARGETS cuebrow-voice LIBRARY DESTINATION lib/cuebrow)
+install(TARGETS cuebrow-voice cuebrow-network LIBRARY DESTINATION lib/cuebrow)
 # resources/README.md speaks to developers; only the shipped files travel.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/ DESTINATION share/cuebrow PATTERN README.md EXCLUDE)
 install(FILES ${CUEBROW_DATA}/app.cuebrow.Cuebrow.desktop DESTINATION share/applications)

@@ -1,16 +1,13 @@
 #include "analytics/TelemetryDeckClient.h"
 
 #include "platform/BundleInfo.h"
+#include "platform/RuntimeModule.h"
 #include "platform/SystemInfo.h"
 #include "settings/AppSupport.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSettings>
 #include <QTimer>
 #include <QUuid>
@@ -22,6 +19,26 @@
 
 namespace {
 constexpr int terminationWaitMs = 2000;
+
+// Whether an address host of a URL is this machine: 127.0.0.0/8, ::1, or 127/8 mapped into
+// IPv6. QUrl writes every address host in one form (dotted quad, compressed lower-case IPv6).
+bool isLoopbackAddress(const QString &host)
+{
+    if (host == QLatin1String("::1"))
+        return true;
+    const QStringView v4 =
+        host.startsWith(QLatin1String("::ffff:")) ? QStringView(host).mid(7) : QStringView(host);
+    const QList<QStringView> parts = v4.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    for (const QStringView part : parts) {
+        bool number = false;
+        const int value = part.toInt(&number);
+        if (!number || value < 0 || value > 255)
+            return false;
+    }
+    return parts.front().toInt() == 127;
+}
 
 std::unique_ptr<QSettings> openSettings(const QString &file)
 {
@@ -102,8 +119,7 @@ std::optional<QUrl> TelemetryDeckClient::acceptedEndpoint(const QUrl &url)
     bool accepted = scheme == QLatin1String("https");
     if (scheme == QLatin1String("http")) {
         const QString host = url.host().toLower();
-        const QHostAddress address(host);
-        accepted = host == QLatin1String("localhost") || address.isLoopback();
+        accepted = host == QLatin1String("localhost") || isLoopbackAddress(host);
     }
     if (!accepted)
         return std::nullopt;
@@ -233,35 +249,36 @@ void TelemetryDeckClient::send(const QList<TDSignal> &batch)
 {
     if (m_baseURL.isEmpty())
         return;
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    QNetworkRequest request(m_baseURL);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::PreferNetwork);
-    request.setTransferTimeout(60'000);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply *reply = m_network->post(request, encode(batch));
+    using Post = void (*)(QObject *, const QUrl &, const QByteArray &, int,
+                          const std::function<void(int, const QString &)> &);
+    const RuntimeModule::Symbol post =
+        RuntimeModule::resolve(RuntimeModule::network, "cuebrowPostJson");
     ++m_inFlight;
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, batch] { handleReply(reply, batch); });
+    if (!post.address) {
+        // As a request that found no server: the batch waits for the next flush.
+        QMetaObject::invokeMethod(
+            this, [this, batch, problem = post.problem] { handleReply(-1, problem, batch); },
+            Qt::QueuedConnection);
+        return;
+    }
+    reinterpret_cast<Post>(post.address)(
+        this, m_baseURL, encode(batch), 60'000,
+        [this, batch](int status, const QString &error) { handleReply(status, error, batch); });
 }
 
-void TelemetryDeckClient::handleReply(QNetworkReply *reply, const QList<TDSignal> &batch)
+void TelemetryDeckClient::handleReply(int status, const QString &error,
+                                      const QList<TDSignal> &batch)
 {
-    reply->deleteLater();
     --m_inFlight;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    if (status < 0) {
         // No answer from the server: the batch goes back in front of what came meanwhile.
         {
             std::lock_guard lock(m_bufferLock);
             m_buffer = batch + m_buffer;
         }
-        logLine(QStringLiteral("Send failed: ") + reply->errorString());
-    } else {
-        const int code = status.toInt();
-        if (code < 200 || code > 299)
-            logLine(QStringLiteral("Server returned ") + QString::number(code));
+        logLine(QStringLiteral("Send failed: ") + error);
+    } else if (status < 200 || status > 299) {
+        logLine(QStringLiteral("Server returned ") + QString::number(status));
     }
     emit requestFinished();
 }

@@ -11,8 +11,6 @@
 #include <optional>
 #include <vector>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
 
 // One signal as the ingest service receives it.
@@ -82,7 +80,8 @@ private:
     std::vector<std::pair<QString, QString>> defaultPayload() const;
     QString userIdentifier();
     void send(const QList<TDSignal> &batch);
-    void handleReply(QNetworkReply *reply, const QList<TDSignal> &batch);
+    // `status` is the HTTP status, or -1 when no answer came (then `error` says why).
+    void handleReply(int status, const QString &error, const QList<TDSignal> &batch);
 
     Options m_options;
     QString m_appID;
@@ -92,6 +91,5 @@ private:
     QList<TDSignal> m_buffer;
     mutable std::mutex m_bufferLock;
     QTimer *m_flushTimer = nullptr;
-    QNetworkAccessManager *m_network = nullptr;
     int m_inFlight = 0;
 };

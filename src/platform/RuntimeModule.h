@@ -4,14 +4,16 @@
 #include <QtGlobal>
 
 // Parts of the program that bring large libraries of their own (the speech recogniser with its
-// numerics, the microphone with the sound server's client and its codecs) are shared modules in
-// ../lib/cuebrow beside the executable's folder, loaded the first time they are used: a session
-// that never uses them never maps those libraries. A module once loaded stays for the run (the
-// objects it made hold its code).
+// numerics, the microphone with the sound server's client and its codecs, Qt Network with
+// Kerberos) are shared modules in ../lib/cuebrow beside the executable's folder, loaded the
+// first time they are used: a session that never uses them never maps those libraries. A module
+// once loaded stays for the run (the objects it made hold its code).
 namespace RuntimeModule {
 
 // Following the voice: the recogniser and the microphone.
 inline constexpr char voice[] = "libcuebrow-voice.so";
+// Sending analytics: Qt Network.
+inline constexpr char network[] = "libcuebrow-network.so";
 
 struct Symbol
 {

@@ -1,8 +1,10 @@
 #include "analytics/TelemetryDeckClient.h"
 
 #include "analytics/LoopbackHttpServer.h"
+#include "support/ScopedEnv.h"
 #include "support/Wait.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -180,6 +182,33 @@ TEST(TelemetryDeckClient, ServerErrorsAreDroppedAndAnEmptyAppIdSendsNothing)
     EXPECT_EQ(server.bodies.size(), 1);
 }
 
+// Sending is a module loaded on the first request; when it cannot be loaded, nothing is lost:
+// the batch waits, as for a server that does not answer, and goes first once one is sent.
+TEST(TelemetryDeckClient, WithoutItsNetworkModuleABatchWaitsForTheNextRequest)
+{
+    LoopbackHttpServer server;
+    ClientFixture fixture;
+    auto client = fixture.make(server.url());
+    QSignalSpy finished(client.get(), &TelemetryDeckClient::requestFinished);
+    {
+        QTemporaryDir empty;
+        const ScopedEnv folder("CUEBROW_MODULE_DIR", QFile::encodeName(empty.path()));
+        client->signal(QStringLiteral("old"));
+        client->flush();
+        ASSERT_TRUE(testwait::forSignal(finished));
+    }
+    EXPECT_TRUE(server.bodies.isEmpty());
+
+    client->signal(QStringLiteral("new"));
+    client->flush();
+    ASSERT_TRUE(testwait::forSignal(finished));
+    ASSERT_EQ(server.bodies.size(), 1);
+    const QJsonArray sent = parseBody(server.bodies.at(0));
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent.at(0)[QStringLiteral("type")].toString(), "old");
+    EXPECT_EQ(sent.at(1)[QStringLiteral("type")].toString(), "new");
+}
+
 TEST(TelemetryDeckClient, OnlyEncryptedOrLoopbackEndpointsAreAccepted)
 {
     const struct
@@ -193,6 +222,13 @@ TEST(TelemetryDeckClient, OnlyEncryptedOrLoopbackEndpointsAreAccepted)
         {"http://127.0.0.1:8080/v2/", "http://127.0.0.1:8080/v2/"},
         {"http://localhost:9/", "http://localhost:9/v2/"},
         {"http://[::1]:9/", "http://[::1]:9/v2/"},
+        {"http://127.1.2.3:9/", "http://127.1.2.3:9/v2/"},
+        {"http://[0:0:0:0:0:0:0:1]:9/", "http://[::1]:9/v2/"},
+        {"http://[::ffff:127.0.0.1]:9/", "http://[::ffff:127.0.0.1]:9/v2/"},
+        {"http://[::2]/v2/", nullptr},
+        {"http://[::ffff:10.0.0.1]/v2/", nullptr},
+        {"http://128.0.0.1/v2/", nullptr},
+        {"http://127.example.org/v2/", nullptr},
         {"http://example.org/v2/", nullptr},
         {"http://10.0.0.1/v2/", nullptr},
         {"ftp://example.org/", nullptr},

@@ -52,8 +52,10 @@ add_custom_command(
 add_custom_target(cuebrow_changelog ALL DEPENDS ${CUEBROW_GENERATED_DATA}/changelog.gz)
 
 install(TARGETS cuebrow RUNTIME DESTINATION bin)
-# Found at ../lib/cuebrow from the executable (RuntimeModule), as in the build tree.
-install(TARGETS cuebrow-voice cuebrow-network LIBRARY DESTINATION lib/cuebrow)
+# Found at ../lib/cuebrow/modules from the executable (RuntimeModule), as in the build tree. A
+# folder below lib/cuebrow: CPack makes the package run ldconfig for shared objects directly in
+# a folder of lib/, which private modules do not need.
+install(TARGETS cuebrow-voice cuebrow-network LIBRARY DESTINATION lib/cuebrow/modules)
 # resources/README.md speaks to developers; only the shipped files travel.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/ DESTINATION share/cuebrow PATTERN README.md EXCLUDE)
 install(FILES ${CUEBROW_DATA}/app.cuebrow.Cuebrow.desktop DESTINATION share/applications)

@@ -17,7 +17,7 @@ QString folder()
     if (!set.isEmpty())
         return set;
     return QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                           QStringLiteral("/../lib/cuebrow"));
+                           QStringLiteral("/../lib/cuebrow/modules"));
 }
 
 Symbol resolve(const char *file, const char *symbol)

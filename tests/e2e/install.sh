@@ -13,12 +13,12 @@ sizes=(16 22 24 32 48 64 128 256 512)
 
 # 1. The layout, exactly: nothing missing, nothing else, nothing outside the prefix (the voice's
 # recogniser and microphone, and the sending of analytics, are modules the binary loads from
-# ../lib/cuebrow).
+# ../lib/cuebrow/modules).
 DESTDIR="$root" cmake --install "$build" --prefix /usr >"$work/log" 2>&1 || fail "cmake --install"
 expected=(
   usr/bin/cuebrow
-  usr/lib/cuebrow/libcuebrow-network.so
-  usr/lib/cuebrow/libcuebrow-voice.so
+  usr/lib/cuebrow/modules/libcuebrow-network.so
+  usr/lib/cuebrow/modules/libcuebrow-voice.so
   usr/share/cuebrow/ObsidianPlugin/main.js
   usr/share/cuebrow/ObsidianPlugin/manifest.json
   "usr/share/applications/$id.desktop"

@@ -14,12 +14,12 @@
 //              the allocator still holds resident
 //
 // bench_memory_owners [lines]   (offscreen platform unless QT_QPA_PLATFORM says otherwise)
+#include "ProcessMemory.h"
 #include "ui/prompter/ScriptPreparer.h"
 #include "ui/prompter/ScriptView.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QImage>
 #include <QTextDocument>
 #include <QThread>
@@ -40,23 +40,6 @@ QString script(int lines, int variant)
                     .arg(i)
                     .arg(variant);
     return text;
-}
-
-// RSS and PSS in MB, from the kernel's summary of the process's mappings.
-std::pair<double, double> residentMb()
-{
-    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
-    double rss = 0, pss = 0;
-    if (!file.open(QIODevice::ReadOnly))
-        return {rss, pss};
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 2 && fields[0] == "Rss:")
-            rss = fields[1].toDouble() / 1024;
-        else if (fields.size() >= 2 && fields[0] == "Pss:")
-            pss = fields[1].toDouble() / 1024;
-    }
-    return {rss, pss};
 }
 
 constexpr double mb = 1024.0 * 1024.0;

@@ -4,13 +4,13 @@
 //
 // bench_settings_open [windows]   (offscreen platform unless QT_QPA_PLATFORM says otherwise;
 // run with a temporary HOME: it reads and may write the settings there)
+#include "ProcessMemory.h"
 #include "settings/AppSettings.h"
 #include "sources/SourceManager.h"
 #include "ui/settings/ConfigWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 
 #include <algorithm>
@@ -23,15 +23,7 @@ namespace {
 
 double rssMb()
 {
-    QFile file(QStringLiteral("/proc/self/smaps_rollup"));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() >= 2 && fields[0] == "Rss:")
-            return fields[1].toDouble() / 1024;
-    }
-    return 0;
+    return residentMb().first;
 }
 
 } // namespace
